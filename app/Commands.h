@@ -1,0 +1,8 @@
+// The main window's commands over the window port, shared by the dialog and the console.
+#pragma once
+
+void StartStopSearch();        // Start Search: start, or ask the running search to stop
+void AddUrlFromEdit();         // Add URL: append the URL edit's text to the stock list
+void PlayOrStopPlayback();     // Play MIDI File: start playback, or stop it
+void FoundSelectionChanged();  // a new selection in the found list stops playback
+int QuitRefused();             // Quit: 1 (after saying why) while a search runs

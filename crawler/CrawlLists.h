@@ -1,0 +1,48 @@
+// The three lists that drive the search: URLs still to visit, URLs visited, MIDI files found.
+// Each is a fixed array of ListSlots slots; entries in use are slots 0 to count - 1.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+constexpr int ListSlots = 10000;
+constexpr int ListCap = ListSlots - 1;   // the most entries a stock or found list counts
+
+struct StockEntry {
+    char* url;
+    signed char score;
+};
+
+struct FoundEntry {
+    char* url;
+    char* title;
+};
+
+extern StockEntry StockList[ListSlots];
+extern char* VisitedList[ListSlots];
+extern FoundEntry FoundList[ListSlots];
+
+// Each count is raised only after its entry is complete (release), so a reader that loads
+// the count (acquire) finds complete entries below it.
+extern std::atomic<int> StockCount;
+extern std::atomic<int> VisitedCount;
+extern std::atomic<int> FoundCount;
+
+// URL of the page of the current search pass.
+extern char CurrentUrl[256];
+
+// Serialises every change and scan of the stock and visited lists across the window's
+// thread and the search thread. Recursive so that a composite step (admission test and
+// append) can hold it around the single operations. Never held across a window call.
+std::recursive_mutex& CrawlListLock();
+
+void TakeNextUrl();
+void AppendStock(const char* url, signed char score);
+void AddFound(const char* url, const char* title);
+void AddVisited();
+int NotInStock(const char* url);
+int NotVisited(const char* url);
+void RefreshLists();
+
+// Releases every counted entry and sets the three counts to 0.
+void ResetCrawlLists();

@@ -1,0 +1,21 @@
+// The search thread: one page per pass until stopped or the stock list runs dry.
+#pragma once
+
+#include <atomic>
+
+// 1 while a search is wanted.
+extern std::atomic<int> g_searching;
+
+// Body of the search thread; the parameter is ignored. Returns 0.
+unsigned int SearchThreadProc(void* parameter);
+
+// Sets g_searching to 1 and starts the search thread. A thread still finishing its pass
+// after a stop request is waited for first (through the window, which keeps serving it),
+// so at most one search thread ever runs.
+void StartSearchThread();
+
+// 1 while a search thread exists (running or finishing its pass).
+int SearchThreadAlive();
+
+// Holds the caller, serving the window, until the search thread has ended.
+void WaitForSearchThread();

@@ -1,0 +1,20 @@
+// Which URLs may enter the stock list, the priority each one carries, and the visiting order.
+#pragma once
+
+// Appends url with its score when it is admissible.
+void AddStock(const char* url);
+
+int IsAdmissible(const char* url);
+int NotMediaFile(const char* url);
+int NotJavaScript(const char* url);
+
+// 0 to 5; reads BaseDirectory.
+int ScoreUrl(const char* url);
+
+// Reorders the stock list into score groups 4-5, 3, 2, 1, 0, keeping order within each.
+void SortStock();
+
+// The Add URL command's test and append, as one step under the list lock: with
+// checkAdmission set the text must pass IsAdmissible; a full stock list refuses it.
+// The entry gets no score of its own (its slot's score byte stays). 1 when appended.
+int AddTypedUrl(const char* text, int checkAdmission);

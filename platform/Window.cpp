@@ -1,0 +1,42 @@
+#include "platform/Window.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class NoWindow final : public Window {
+public:
+    void SetText(int, const std::string&) override {}
+    std::string GetText(int) override { return std::string(); }
+    void ResetList(int) override {}
+    void AddListLine(int, const std::string&) override {}
+    int SelectedIndex(int) override { return -1; }
+    bool IsChecked(int) override { return false; }
+    void SetChecked(int, bool) override {}
+    void ShowMessage(const std::string&) override {}
+    void Beep(int, int) override {}
+};
+
+NoWindow noWindow;
+std::atomic<Window*> activeWindow{nullptr};
+
+}  // namespace
+
+void Window::WaitUntil(const std::function<bool()>& done, int pollMilliseconds)
+{
+    while (!done())
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMilliseconds));
+}
+
+void SetWindow(Window* window)
+{
+    activeWindow.store(window, std::memory_order_release);
+}
+
+Window& ActiveWindow()
+{
+    Window* window = activeWindow.load(std::memory_order_acquire);
+    return window ? *window : noWindow;
+}

@@ -1,0 +1,63 @@
+// Loading a Standard MIDI File into a list of timed events.
+#pragma once
+
+constexpr int MidiFileBufferSize = 262144;
+constexpr int EventListSlots = 65536;
+constexpr int EventDataSize = 256;
+
+// Every file to be played is read into this buffer, merged in place and parsed from it.
+extern unsigned char MidiFileBuffer[MidiFileBufferSize];
+
+// Status byte of the last event parsed, kept across loads.
+extern unsigned char g_runningStatus;
+
+// Reads at most MidiFileBufferSize bytes of the file at path into buffer; returns the
+// number read, or 0 (after ShowError(102)) when it cannot be opened.
+int ReadMidiFile(const char* path, unsigned char* buffer);
+
+class CMidiEvent {
+public:
+    explicit CMidiEvent(int delta);
+
+    int kind = 0;       // status with the channel bits cleared, or 0xF0, 0xF7, 0xFF
+    int delta = 0;      // ticks since the previous event of the list
+    int note = 0;
+    int velocity = 0;
+    int channel = 0;
+    int program = 0;
+    int length = 0;     // bytes of the event, status byte included
+    unsigned char data[EventDataSize] = {};   // status in force, then the bytes after it
+};
+
+class CEventList {
+public:
+    CEventList(const unsigned char* data, int size);
+    virtual ~CEventList();
+    CEventList(const CEventList&) = delete;
+    CEventList& operator=(const CEventList&) = delete;
+
+    int count = 0;
+    CMidiEvent** items = nullptr;   // EventListSlots pointers, the first count in use
+    const unsigned char* data = nullptr;
+    int cursor = 0;
+    int size = 0;
+    int tempo = 120;                // quarter notes per minute
+    int playPosition = 0;           // next event to send; advanced by the player
+};
+
+class CMidiSong {
+public:
+    CMidiSong(unsigned char* buffer, int size);
+    ~CMidiSong();
+    CMidiSong(const CMidiSong&) = delete;
+    CMidiSong& operator=(const CMidiSong&) = delete;
+
+    // Zeroes every delta before the first note-on.
+    void TrimLeadingDeltas();
+
+    unsigned char* buffer = nullptr;
+    CEventList* eventList = nullptr;   // null when the load failed
+    int size = 0;
+    int cursor = 0;
+    int division = 0;                  // ticks per quarter note
+};

@@ -1,0 +1,27 @@
+// Byte-level text primitives that every scan of URLs and page text is built on.
+// Texts are NUL-terminated byte strings; nothing is decoded or case-folded.
+#pragma once
+
+// Size of every URL, link, title and name buffer: at most 255 characters and a NUL.
+constexpr int TextBufferSize = 256;
+
+// Earliest position in [start, end) where any of the patterns begins; 1 when found.
+// *position receives that position, or end when nothing matches.
+int FindFirstOf(int start, int end, int* position, const char* const* patterns, int count,
+                const char* text);
+
+// Copies source[first..last] into destination (256 bytes), leaving out CR and LF.
+// A range of 256 bytes or more is refused: the status line says so and destination is empty.
+void CopyRange(int first, int last, const char* source, char* destination);
+
+// The last byte of a non-empty text.
+char LastChar(const char* text);
+
+// Occurrences of pattern in text, overlapping ones included.
+int CountOccurrences(const char* pattern, const char* text);
+
+// The part of text after its last "/" (the whole text when it has none).
+void LastPathComponent(const char* text, char* destination);
+
+// value in decimal, left-padded with "0" to width; never cut. destination holds 256 bytes.
+void PadNumber(int value, char* destination, int width);
