@@ -1,0 +1,5 @@
+// The console front end's subcommands; each gets the arguments after its own name.
+#pragma once
+
+int RunSearchCommand(int argc, char** argv);
+int RunPlayCommand(int argc, char** argv);

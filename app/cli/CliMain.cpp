@@ -1,0 +1,46 @@
+// tunehound-cli: the Tunehound engine for terminals and scripts.
+#include <cstdio>
+#include <cstring>
+
+#include "app/cli/CliCommands.h"
+
+namespace {
+
+const char usageText[] =
+    "usage: tunehound-cli search [--no-check] [--max-passes N] URL...\n"
+    "       tunehound-cli play [--loop] FILE...\n"
+    "       tunehound-cli --help | --version\n"
+    "\n"
+    "search  crawls from the URLs, saving every MIDI file found into the current\n"
+    "        directory and cataloguing it in DownloadList.txt\n"
+    "play    plays saved MIDI files one after another (TUNEHOUND_MIDI_OUT chooses\n"
+    "        the output: synth, alsa[:CLIENT:PORT] or log:PATH)\n";
+
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+const Subcommand subcommands[] = {
+    {"search", RunSearchCommand},
+    {"play", RunPlayCommand},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("Tunehound Ver 1.1");
+        return 0;
+    }
+    for (const Subcommand& subcommand : subcommands)
+        if (argc >= 2 && std::strcmp(argv[1], subcommand.name) == 0)
+            return subcommand.run(argc - 2, argv + 2);
+    std::fputs(usageText, stderr);
+    return 2;
+}

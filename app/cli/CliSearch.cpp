@@ -1,0 +1,9 @@
+#include <cstdio>
+
+#include "app/cli/CliCommands.h"
+
+int RunSearchCommand(int, char**)
+{
+    std::fputs("tunehound-cli: not built yet\n", stderr);
+    return 2;
+}

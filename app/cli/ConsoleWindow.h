@@ -1,0 +1,32 @@
+// The console front end's window: every write into the window becomes one line on
+// standard output, in the order of the writes; message boxes print and return at once.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/Window.h"
+
+class ConsoleWindow final : public Window {
+public:
+    void SetText(int control, const std::string& text) override;
+    std::string GetText(int control) override;
+    void ResetList(int control) override;
+    void AddListLine(int control, const std::string& text) override;
+    int SelectedIndex(int control) override;
+    bool IsChecked(int control) override;
+    void SetChecked(int control, bool checked) override;
+    void ShowMessage(const std::string& text) override;
+    void Beep(int frequency, int milliseconds) override;
+
+    void Select(int control, int index);
+
+private:
+    void PrintLine(const std::string& line);
+
+    std::mutex lock_;
+    std::map<int, std::string> texts_;
+    std::map<int, int> selection_;
+    std::map<int, bool> checked_;
+};
