@@ -1,0 +1,25 @@
+#include "textutil/ShowError.h"
+
+#include "platform/Window.h"
+
+const char* ErrorText(int code)
+{
+    switch (code) {
+    case 103:
+        return "ファイルの書き込みに失敗しました。";
+    case 104:
+        return "インターネットの接続に失敗しました。";
+    case 105:
+        return "URLのリストが空です。URLを追加してください。";
+    case 111:
+        return "異様に長いデータ（おそらくソングタイトル）が含まれていたので、処理を省略しました。";
+    default:
+        return "エラーが起きました。";
+    }
+}
+
+int ShowError(int code)
+{
+    ActiveWindow().ShowMessage(ErrorText(code));
+    return 1;
+}
