@@ -38,6 +38,9 @@ std::recursive_mutex& CrawlListLock();
 
 void TakeNextUrl();
 void AppendStock(const char* url, signed char score);
+// Appends url (cut to 255 characters) keeping the score byte its slot last held, as the
+// Add URL command does; refused on a full list. 1 when appended.
+int AppendUnscoredStock(const char* url);
 void AddFound(const char* url, const char* title);
 void AddVisited();
 int NotInStock(const char* url);

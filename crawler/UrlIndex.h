@@ -1,0 +1,25 @@
+// A fixed-size hash multiset of list texts beside a crawl list, so that a membership test
+// costs a few comparisons instead of one per entry. It borrows the entries' own blocks.
+#pragma once
+
+#include <cstdint>
+
+class UrlIndex {
+public:
+    // Adds one entry's text block; the same text may be added more than once.
+    void Insert(const char* block);
+    // Removes that very block (not merely an equal text).
+    void Remove(const char* block);
+    bool Contains(const char* text) const;
+    void Clear();
+
+private:
+    static constexpr int Buckets = 32768;   // a power of two, over three times the list's size
+
+    static uint32_t Hash(const char* text);
+    static int Next(int bucket) { return (bucket + 1) & (Buckets - 1); }
+
+    // Linear probing; a removal shifts later members back, so no tombstones are needed.
+    const char* members_[Buckets] = {};
+    uint32_t hashes_[Buckets] = {};
+};
