@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "crawler/CrawlLists.h"
+#include "crawler/UrlPolicy.h"
+#include "crawler/UrlResolve.h"
+
+namespace {
+
+class UrlPolicyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetCrawlLists();
+        std::strcpy(BaseDirectory, "http://host/dir/");
+    }
+    void TearDown() override { ResetCrawlLists(); }
+
+    static std::vector<int> StockScores()
+    {
+        std::vector<int> scores;
+        for (int i = 0; i < StockCount.load(); ++i)
+            scores.push_back(StockList[i].score);
+        return scores;
+    }
+    static std::vector<std::string> StockUrls()
+    {
+        std::vector<std::string> urls;
+        for (int i = 0; i < StockCount.load(); ++i)
+            urls.push_back(StockList[i].url);
+        return urls;
+    }
+};
+
+TEST_F(UrlPolicyTest, AdmitsOnlyNewNonMediaNonScriptUrls)
+{
+    AppendStock("http://host/queued.html", 2);
+    std::strcpy(CurrentUrl, "http://host/seen.html");
+    AddVisited();
+    const std::pair<std::string, int> cases[] = {
+        {"", 0},
+        {"http://", 0},
+        {"ftp://host/", 1},
+        {"abc", 1},
+        {"http://" + std::string(248, 'x'), 1},   // 255 characters
+        {"http://" + std::string(249, 'x'), 0},   // 256
+        {"http://host/queued.html", 0},
+        {"http://host/Queued.html", 1},
+        {"http://host/queued.html/", 1},
+        {"http://host/seen.html", 0},
+        {"http://host/seen.htmL", 1},
+        {"http://host/photos/jpg/index.html", 0},
+        {"http://host/a.Gif", 1},
+        {"http://host/a.gif", 0},
+        {"http://mp3.host/", 0},
+        {"http://host/x.LZH", 0},
+        {"http://host/dir/song.mid", 1},
+        {"javascript:void(0)", 0},
+        {"http://host/?go=JavaScript", 0},
+        {"http://host/JAVASCRIPT/", 0},
+        {"http://host/Javascript/", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsAdmissible(c.first.c_str()), c.second) << c.first;
+}
+
+TEST_F(UrlPolicyTest, ScoresFavourMusicAndPersonalPagesAndPutTheCurrentDirectoryLast)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"http://host/dir/b.html", 0},
+        {"http://host/dir/sub/x.html", 0},
+        {"http://host/up.html", 1},
+        {"http://other/", 1},
+        {"http://other", 2},
+        {"http://other/a/b.html", 2},
+        {"http://other/dir/song.mid", 2},
+        {"http://other/a%20b/", 1},
+        {"http://other/midi/", 4},
+        {"http://other/MIDI/x.htm", 4},
+        {"http://other/Midi/", 2},
+        {"http://other/~user/music/", 5},
+        {"http://www.yahoo.example/a/", 1},
+        {"http://slashdot.example/a/b/", 1},
+        {"http://cs.uni.edu/a/", 1},
+        {"http://webring.example/~m/midi/", 4},
+        {"http://host/~user/", 3},
+        {"http://host/~user", 2},
+        {"http://a.edu/", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScoreUrl(c.first), c.second) << c.first;
+
+    BaseDirectory[0] = '\0';
+    EXPECT_EQ(ScoreUrl("http://other/~user/music/"), 0);
+    EXPECT_EQ(ScoreUrl("http://other/"), 0);
+}
+
+TEST_F(UrlPolicyTest, AddStockAppendsAdmissibleUrlsWithTheirScores)
+{
+    AddStock("http://other/midi/");
+    AddStock("http://other/midi/");
+    AddStock("http://host/dir/b.html");
+    AddStock("http://host/a.gif");
+    AddStock("");
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://other/midi/", "http://host/dir/b.html"}));
+    EXPECT_EQ(StockScores(), (std::vector<int>{4, 0}));
+}
+
+TEST_F(UrlPolicyTest, SortStockGroupsByScoreAndKeepsOrderWithinAGroup)
+{
+    const struct {
+        std::vector<int> before;
+        std::vector<int> after;
+        std::vector<int> order;   // the old positions, in the new order
+    } cases[] = {
+        {{2, 5, 0, 4, 3, 2}, {5, 4, 3, 2, 2, 0}, {1, 3, 4, 0, 5, 2}},
+        {{4, 5}, {4, 5}, {0, 1}},
+        {{0, 1, 0, 1}, {1, 1, 0, 0}, {1, 3, 0, 2}},
+        {{}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        ResetCrawlLists();
+        for (size_t i = 0; i < c.before.size(); ++i)
+            AppendStock(("http://e/" + std::to_string(i)).c_str(),
+                        static_cast<signed char>(c.before[i]));
+        SortStock();
+        EXPECT_EQ(StockScores(), c.after);
+        std::vector<std::string> expected;
+        for (int old : c.order)
+            expected.push_back("http://e/" + std::to_string(old));
+        EXPECT_EQ(StockUrls(), expected);
+        for (const std::string& url : expected)
+            EXPECT_EQ(NotInStock(url.c_str()), 0) << url;
+    }
+}
+
+TEST_F(UrlPolicyTest, SortStockReordersAFullListAndLeavesTheUncountedSlot)
+{
+    for (int i = 0; i < 10000; ++i)
+        AppendStock(("http://e/" + std::to_string(i)).c_str(), static_cast<signed char>(i % 6));
+    SortStock();
+    ASSERT_EQ(StockCount.load(), 9999);
+    EXPECT_STREQ(StockList[0].url, "http://e/4");
+    EXPECT_STREQ(StockList[9998].url, "http://e/9996");
+    EXPECT_STREQ(StockList[9999].url, "http://e/9999");
+    // Groups 4-5, 3, 2, 1, 0 follow one another; 4 and 5 share the first.
+    const std::vector<int> scores = StockScores();
+    for (size_t i = 1; i < scores.size(); ++i)
+        ASSERT_GE(std::min(scores[i - 1], 4), std::min(scores[i], 4)) << i;
+}
+
+TEST_F(UrlPolicyTest, AddTypedUrlChecksOnlyWhenAsked)
+{
+    std::strcpy(CurrentUrl, "http://host/seen.html");
+    AddVisited();
+    const struct {
+        const char* text;
+        int check;
+        int appended;
+    } cases[] = {
+        {"http://", 1, 0},
+        {"http://host/seen.html", 1, 0},
+        {"http://host/new.html", 1, 1},
+        {"http://host/new.html", 1, 0},
+        {"http://host/new.html", 0, 1},
+        {"http://", 0, 1},
+        {"", 0, 1},
+        {"http://host/a.gif", 0, 1},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddTypedUrl(c.text, c.check), c.appended) << c.text << " check " << c.check;
+        if (c.appended)
+            expected.push_back(c.text);
+    }
+    EXPECT_EQ(StockUrls(), expected);
+}
+
+TEST_F(UrlPolicyTest, AddTypedUrlCutsTheTextTo255Characters)
+{
+    const std::string typed = "http://" + std::string(300, 'x');
+    ASSERT_EQ(AddTypedUrl(typed.c_str(), 1), 1);
+    EXPECT_EQ(std::string(StockList[0].url), typed.substr(0, 255));
+    EXPECT_EQ(NotInStock(typed.substr(0, 255).c_str()), 0);
+}
+
+TEST_F(UrlPolicyTest, AddTypedUrlKeepsTheScoreByteItsSlotLastHeld)
+{
+    AppendStock("http://a/", 3);
+    AppendStock("http://b/", 5);
+    TakeNextUrl();   // slot 1 last held http://b/ with 5
+    ASSERT_EQ(AddTypedUrl("http://typed/", 1), 1);
+    EXPECT_EQ(StockScores(), (std::vector<int>{5, 5}));
+    ASSERT_EQ(AddTypedUrl("http://fresh/", 0), 1);
+    EXPECT_EQ(StockList[2].score, 0);
+}
+
+TEST_F(UrlPolicyTest, AddTypedUrlRefusesAFullStockList)
+{
+    for (int i = 0; i < 9998; ++i)
+        AppendStock(("http://e/" + std::to_string(i)).c_str(), 1);
+    EXPECT_EQ(AddTypedUrl("http://last/", 0), 1);
+    ASSERT_EQ(StockCount.load(), 9999);
+    AppendStock("http://uncounted/", 2);
+    EXPECT_EQ(AddTypedUrl("http://over/", 0), 0);
+    EXPECT_EQ(AddTypedUrl("http://over/", 1), 0);
+    EXPECT_EQ(StockCount.load(), 9999);
+    EXPECT_STREQ(StockList[9998].url, "http://last/");
+    EXPECT_STREQ(StockList[9999].url, "http://uncounted/");
+}
+
+}  // namespace
