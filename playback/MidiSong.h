@@ -1,6 +1,8 @@
 // Loading a Standard MIDI File into a list of timed events.
 #pragma once
 
+#include <vector>
+
 constexpr int MidiFileBufferSize = 262144;
 constexpr int EventListSlots = 65536;
 constexpr int EventDataSize = 256;
@@ -41,8 +43,23 @@ public:
     const unsigned char* data = nullptr;
     int cursor = 0;
     int size = 0;
-    int tempo = 120;                // quarter notes per minute
+    int tempo = 120;                // quarter notes per minute, 3 to 60000000: its product
+                                    // with a division needs 64 bits
     int playPosition = 0;           // next event to send; advanced by the player
+
+private:
+    enum class Decoded { Event, NotStatus, RejectedMeta, Truncated };
+
+    bool AddEvent();
+    bool ReadDelta(int* delta);
+    bool ParseEvent(CMidiEvent* event);
+    Decoded DecodeEvent(CMidiEvent* event, unsigned char status);
+    Decoded MetaEventLength(int* length);
+    int ExclusiveLength() const;
+    void ReadTempo();
+    void StoreEventBytes(CMidiEvent* event, unsigned char status);
+
+    std::vector<CMidiEvent> events_;   // reserved whole, so items stay valid; touched as filled
 };
 
 class CMidiSong {
@@ -59,5 +76,10 @@ public:
     CEventList* eventList = nullptr;   // null when the load failed
     int size = 0;
     int cursor = 0;
-    int division = 0;                  // ticks per quarter note
+    int division = 0;                  // ticks per quarter note as read, 0 to 65535: 0 is
+                                       // kept, so whoever divides by it must guard
+private:
+    bool ReadHeader();
+    void SkipTrackHeader();
+    void BuildEventList();
 };

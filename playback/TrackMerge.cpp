@@ -1,0 +1,343 @@
+// Merges the tracks of a multi-track Standard MIDI File into one track in time order,
+// every event with its status byte written out, and rewrites the buffer with the result.
+#include "playback/TrackMerge.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "playback/VarLen.h"
+#include "textutil/ShowError.h"
+
+constexpr int MergeMaxTracks = 64;
+constexpr int MergeMaxEvents = 65535;
+constexpr int MergeBufferSize = 262144;
+constexpr int FileHeaderSize = 14;
+constexpr int ChunkHeaderSize = 8;
+constexpr int MergedHeaderSize = 22;
+constexpr unsigned char EndOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
+
+// A refused file reports one of the first three codes, then the generic code 0. Every
+// limit the file exceeds (tables, buffers, the bytes read) refuses it as a bad layout.
+constexpr int NotFormatOne = 106;
+constexpr int TimeCodeDivision = 107;
+constexpr int BadTrackLayout = 108;
+// Reported while the scan goes on.
+constexpr int UnknownMetaType = 109;
+constexpr int BadRunningStatus = 110;
+
+struct MergeTrackState {
+    int readPosition;   // next byte to scan, an offset into the input
+    int endPosition;    // first byte after the chunk
+    int eventCount;
+    int mergeCursor;    // index of the next event to write
+    int nextDelta;      // delta read for the event being scanned
+};
+
+struct MergeEventRef {
+    int delta;                    // ticks after the track's previous event, then ticks still to wait
+    const unsigned char* bytes;   // status byte first, in the input or the scratch buffer
+    int length;
+};
+
+enum class ScanResult { Recorded, Skipped, Refused };
+
+// One merge at a time, on the play thread. The running status outlives each merge: a
+// track that opens under running status continues whatever the last one left.
+static MergeTrackState g_mergeTracks[MergeMaxTracks];
+static std::vector<MergeEventRef> g_mergeEvents[MergeMaxTracks];   // grown as the file needs
+static unsigned char g_mergeRunningStatus = 0;
+static const unsigned char* g_mergeInput = nullptr;
+static int g_mergeInputSize = 0;
+static int g_mergeTrackCount = 0;
+static int g_mergeDivision = 0;
+static unsigned char* g_scratch = nullptr;
+static int g_scratchFill = 0;
+static unsigned char* g_output = nullptr;
+static int g_outputPosition = 0;
+
+// Reports why the file is refused; the caller adds the generic code 0.
+static int Refuse(int code)
+{
+    ShowError(code);
+    return 0;
+}
+
+static int ReadBigEndian32(const unsigned char* bytes)
+{
+    unsigned int value = (unsigned(bytes[0]) << 24) | (unsigned(bytes[1]) << 16) |
+                         (unsigned(bytes[2]) << 8) | unsigned(bytes[3]);
+    return value > 0x7FFFFFFFu ? -1 : static_cast<int>(value);
+}
+
+static void WriteBigEndian32(unsigned char* bytes, int value)
+{
+    bytes[0] = static_cast<unsigned char>(value >> 24);
+    bytes[1] = static_cast<unsigned char>(value >> 16);
+    bytes[2] = static_cast<unsigned char>(value >> 8);
+    bytes[3] = static_cast<unsigned char>(value);
+}
+
+static int ReadMergeHeader()
+{
+    if (g_mergeInputSize < FileHeaderSize) return Refuse(BadTrackLayout);
+    if (g_mergeInput[9] != 1) return Refuse(NotFormatOne);
+    g_mergeTrackCount = g_mergeInput[11];
+    g_mergeDivision = g_mergeInput[12] * 256 + g_mergeInput[13];
+    if (g_mergeDivision >= 0x8000) return Refuse(TimeCodeDivision);
+    if (g_mergeTrackCount > MergeMaxTracks) return Refuse(BadTrackLayout);
+    int position = FileHeaderSize;
+    for (int track = 0; track < g_mergeTrackCount; ++track) {
+        if (g_mergeInputSize - position < ChunkHeaderSize) return Refuse(BadTrackLayout);
+        int length = ReadBigEndian32(g_mergeInput + position + 4);
+        position += ChunkHeaderSize;
+        if (length < 0 || length > g_mergeInputSize - position) return Refuse(BadTrackLayout);
+        g_mergeTracks[track].readPosition = position;
+        g_mergeTracks[track].endPosition = position + length;
+        position += length;
+    }
+    return 1;
+}
+
+static bool IsStatusByte(unsigned char byte)
+{
+    return (byte >= 0x80 && byte <= 0xEF) || byte == 0xF0 || byte == 0xF7 || byte == 0xFF;
+}
+
+static int ChannelEventLength(unsigned char status)
+{
+    return (status >= 0xC0 && status <= 0xDF) ? 2 : 3;
+}
+
+// Bytes from position through the first F7 at or after it, or -1 when none comes before end.
+static int LengthThroughF7(int position, int end)
+{
+    const void* found = std::memchr(g_mergeInput + position, 0xF7, end - position);
+    if (!found) return -1;
+    return static_cast<int>(static_cast<const unsigned char*>(found) - (g_mergeInput + position)) + 1;
+}
+
+// Length of the meta event at position (FF, type, data), or -1 when its bytes run past end.
+static int MetaEventLength(int position, int end)
+{
+    if (end - position < 2) return -1;
+    unsigned char type = g_mergeInput[position + 1];
+    switch (type) {
+    case 0x00: return 5;
+    case 0x20: return 4;
+    case 0x2F: return 3;
+    case 0x51: return 6;
+    case 0x54: return 8;
+    case 0x58: return 7;
+    case 0x59: return 5;
+    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
+    case 0x21: case 0x7F: {
+        int lengthField = position + 2;
+        int value = 0;
+        if (!ReadVarLen(g_mergeInput, end, &lengthField, &value)) return -1;
+        return lengthField - position + value;
+    }
+    default:
+        if (type != 0xF0) ShowError(UnknownMetaType);
+        if (end - position < 3) return -1;
+        return 3 + g_mergeInput[position + 2];
+    }
+}
+
+// Length of the event at position, which starts with a status byte, or -1 when it runs past end.
+static int StatusEventLength(int position, int end)
+{
+    unsigned char status = g_mergeInput[position];
+    int length = 0;
+    if (status == 0xF0) {
+        length = LengthThroughF7(position + 1, end);
+        if (length < 0) return -1;
+        length += 1;
+    } else if (status == 0xF7) {
+        if (end - position < 2) return -1;
+        length = 2 + g_mergeInput[position + 1];
+    } else if (status == 0xFF) {
+        length = MetaEventLength(position, end);
+    } else {
+        length = ChannelEventLength(status);
+    }
+    return length <= end - position ? length : -1;
+}
+
+static bool ReadTrackDelta(int track)
+{
+    MergeTrackState& state = g_mergeTracks[track];
+    return ReadVarLen(g_mergeInput, state.endPosition, &state.readPosition, &state.nextDelta);
+}
+
+static ScanResult RecordEvent(int track, const unsigned char* bytes, int length)
+{
+    MergeTrackState& state = g_mergeTracks[track];
+    if (state.eventCount == MergeMaxEvents) return ScanResult::Refused;
+    g_mergeEvents[track].push_back({state.nextDelta, bytes, length});
+    ++state.eventCount;
+    return ScanResult::Recorded;
+}
+
+// Rebuilds a running-status event in the scratch buffer with its status byte in front.
+static ScanResult ExpandRunningStatus(unsigned char status, int track)
+{
+    MergeTrackState& state = g_mergeTracks[track];
+    int position = state.readPosition;
+    int dataLength = 0;
+    if ((status >= 0x80 && status <= 0xEF) || status == 0xF7) {
+        dataLength = status == 0xF7 ? 1 : ChannelEventLength(status) - 1;
+    } else if (status == 0xF0) {
+        dataLength = LengthThroughF7(position, state.endPosition);
+        if (dataLength < 0) return ScanResult::Refused;
+    } else {
+        ShowError(BadRunningStatus);
+        return ScanResult::Skipped;
+    }
+    if (dataLength > state.endPosition - position) return ScanResult::Refused;
+    if (1 + dataLength > MergeBufferSize - g_scratchFill) return ScanResult::Refused;
+    unsigned char* built = g_scratch + g_scratchFill;
+    built[0] = status;
+    std::memcpy(built + 1, g_mergeInput + position, dataLength);
+    g_scratchFill += 1 + dataLength;
+    state.readPosition += dataLength;
+    return RecordEvent(track, built, 1 + dataLength);
+}
+
+static ScanResult ReadTrackEvent(int track)
+{
+    MergeTrackState& state = g_mergeTracks[track];
+    int position = state.readPosition;
+    if (position >= state.endPosition) return ScanResult::Refused;
+    unsigned char first = g_mergeInput[position];
+    if (!IsStatusByte(first)) return ExpandRunningStatus(g_mergeRunningStatus, track);
+    int length = StatusEventLength(position, state.endPosition);
+    if (length < 0) return ScanResult::Refused;
+    g_mergeRunningStatus = first;
+    state.readPosition += length;
+    if (first == 0xFF && g_mergeInput[position + 1] == 0x2F) return ScanResult::Skipped;
+    return RecordEvent(track, g_mergeInput + position, length);
+}
+
+static int ScanTracks()
+{
+    for (int track = 0; track < g_mergeTrackCount; ++track) {
+        MergeTrackState& state = g_mergeTracks[track];
+        while (state.readPosition < state.endPosition) {
+            if (!ReadTrackDelta(track)) return Refuse(BadTrackLayout);
+            if (ReadTrackEvent(track) == ScanResult::Refused) return Refuse(BadTrackLayout);
+        }
+    }
+    return 1;
+}
+
+static int VarLenSize(int value)
+{
+    int size = 1;
+    while (size < MaxVarLenBytes && value >= (1 << (7 * size))) ++size;
+    return size;
+}
+
+static void WriteVarLen(int value)
+{
+    for (int group = VarLenSize(value) - 1; group > 0; --group)
+        g_output[g_outputPosition++] = static_cast<unsigned char>(0x80 | ((value >> (7 * group)) & 0x7F));
+    g_output[g_outputPosition++] = static_cast<unsigned char>(value & 0x7F);
+}
+
+// Appends one event with its delta, keeping room for the closing end-of-track event.
+static bool WriteEvent(int delta, const MergeEventRef& event)
+{
+    int room = MergeBufferSize - static_cast<int>(sizeof EndOfTrack) - g_outputPosition;
+    if (VarLenSize(delta) + event.length > room) return false;
+    WriteVarLen(delta);
+    std::memcpy(g_output + g_outputPosition, event.bytes, event.length);
+    g_outputPosition += event.length;
+    return true;
+}
+
+// Each round writes, in track order, the next event of every track that is due after the
+// round's smallest wait; a track gives at most one event a round. Tracks that have
+// written all their events drop out of the pending list, which keeps track order.
+static int MergeRounds()
+{
+    int pending[MergeMaxTracks];
+    int pendingCount = 0;
+    for (int track = 0; track < g_mergeTrackCount; ++track) {
+        g_mergeTracks[track].mergeCursor = 0;
+        if (g_mergeTracks[track].eventCount > 0) pending[pendingCount++] = track;
+    }
+    while (pendingCount > 0) {
+        int wait = g_mergeEvents[pending[0]][g_mergeTracks[pending[0]].mergeCursor].delta;
+        for (int index = 1; index < pendingCount; ++index) {
+            const MergeTrackState& state = g_mergeTracks[pending[index]];
+            int delta = g_mergeEvents[pending[index]][state.mergeCursor].delta;
+            if (delta < wait) wait = delta;
+        }
+        bool firstOfRound = true;
+        int stillPending = 0;
+        for (int index = 0; index < pendingCount; ++index) {
+            int track = pending[index];
+            MergeTrackState& state = g_mergeTracks[track];
+            MergeEventRef& event = g_mergeEvents[track][state.mergeCursor];
+            event.delta -= wait;
+            if (event.delta == 0) {
+                if (!WriteEvent(firstOfRound ? wait : 0, event)) return Refuse(BadTrackLayout);
+                firstOfRound = false;
+                ++state.mergeCursor;
+            }
+            if (state.mergeCursor < state.eventCount) pending[stillPending++] = track;
+        }
+        pendingCount = stillPending;
+    }
+    return 1;
+}
+
+static void WriteMergedHeader()
+{
+    std::memcpy(g_output + g_outputPosition, EndOfTrack, sizeof EndOfTrack);
+    g_outputPosition += sizeof EndOfTrack;
+    std::memcpy(g_output, "MThd", 4);
+    WriteBigEndian32(g_output + 4, 6);
+    const unsigned char formatAndTracks[] = {0x00, 0x00, 0x00, 0x01};
+    std::memcpy(g_output + 8, formatAndTracks, sizeof formatAndTracks);
+    g_output[12] = static_cast<unsigned char>(g_mergeDivision >> 8);
+    g_output[13] = static_cast<unsigned char>(g_mergeDivision);
+    std::memcpy(g_output + 14, "MTrk", 4);
+    WriteBigEndian32(g_output + 18, g_outputPosition - MergedHeaderSize);
+}
+
+static void StartMerge(const unsigned char* buffer, int size)
+{
+    for (int track = 0; track < MergeMaxTracks; ++track) {
+        g_mergeTracks[track] = MergeTrackState{};
+        g_mergeEvents[track].clear();
+    }
+    g_mergeInput = buffer;
+    g_mergeInputSize = size;
+    g_mergeTrackCount = 0;
+    g_outputPosition = MergedHeaderSize;
+    g_scratchFill = 0;
+}
+
+int MergeTracks(unsigned char* buffer, int size)
+{
+    std::unique_ptr<unsigned char[]> output(new unsigned char[MergeBufferSize]);
+    std::unique_ptr<unsigned char[]> scratch(new unsigned char[MergeBufferSize]);
+    StartMerge(buffer, size);
+    g_output = output.get();
+    g_scratch = scratch.get();
+    bool merged = ReadMergeHeader() && ScanTracks() && MergeRounds();
+    int result = 0;
+    if (merged) {
+        WriteMergedHeader();
+        std::memcpy(buffer, g_output, g_outputPosition);
+        result = g_outputPosition;
+    } else {
+        ShowError(0);
+    }
+    g_output = nullptr;
+    g_scratch = nullptr;
+    g_mergeInput = nullptr;
+    return result;
+}

@@ -1,0 +1,367 @@
+// Loading saved files into event lists: headers, event kinds and lengths, running status
+// across loads, tempo, long items, leading deltas, and data that ends too soon.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "playback/MidiSong.h"
+#include "support/RecordingWindow.h"
+#include "support/SmfBytes.h"
+
+namespace {
+
+const char* const GenericMessage = "エラーが起きました。";
+const char* const LongItemMessage =
+    "異様に長いデータ（おそらくソングタイトル）が含まれていたので、処理を省略しました。";
+const SmfBytes EndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+
+std::unique_ptr<CMidiSong> LoadSong(const SmfBytes& file)
+{
+    std::copy(file.begin(), file.end(), MidiFileBuffer);
+    return std::make_unique<CMidiSong>(MidiFileBuffer, static_cast<int>(file.size()));
+}
+
+std::unique_ptr<CMidiSong> LoadTrack(const SmfBytes& events)
+{
+    return LoadSong(SmfFile(0, 480, {events}));
+}
+
+std::vector<std::string> Generic(int count) { return std::vector<std::string>(count, GenericMessage); }
+
+const CMidiEvent& EventAt(const CMidiSong& song, int index) { return *song.eventList->items[index]; }
+
+std::vector<int> Lengths(const CMidiSong& song)
+{
+    std::vector<int> lengths;
+    for (int index = 0; index < song.eventList->count; ++index) lengths.push_back(EventAt(song, index).length);
+    return lengths;
+}
+
+std::vector<int> Deltas(const CMidiSong& song)
+{
+    std::vector<int> deltas;
+    for (int index = 0; index < song.eventList->count; ++index) deltas.push_back(EventAt(song, index).delta);
+    return deltas;
+}
+
+TEST(MidiSong, FormatZeroTrackGivesOneEventPerEventInFileOrder)
+{
+    RecordingWindow window;
+    auto song = LoadTrack({
+        0x00, 0x90, 0x3C, 0x40,         // delta 0, note on 3C, channel 0
+        0x00, 0x3E, 0x40,               // delta 0, running status: note on 3E
+        0x83, 0x60, 0x85, 0x3C, 0x7F,   // delta 480, note off, channel 5, velocity 7F
+        0x00, 0xC3, 0x10,               // program change 10, channel 3
+        0x00, 0xE3, 0x00, 0x40,         // pitch bend
+        0x00, 0xB1, 0x07, 0x64,         // control change
+        0x00, 0xA2, 0x3C, 0x10,         // key pressure
+        0x00, 0xD4, 0x40,               // channel pressure
+        0x00, 0xFF, 0x2F, 0x00,         // end of track
+    });
+    ASSERT_NE(song->eventList, nullptr);
+    const CEventList& list = *song->eventList;
+    EXPECT_EQ(song->division, 480);
+    EXPECT_EQ(list.tempo, 120);
+    EXPECT_EQ(list.playPosition, 0);
+    ASSERT_EQ(list.count, 9);
+    EXPECT_EQ(Lengths(*song), (std::vector<int>{3, 3, 3, 2, 3, 3, 3, 2, 3}));
+    EXPECT_EQ(Deltas(*song), (std::vector<int>{0, 0, 480, 0, 0, 0, 0, 0, 0}));
+
+    const CMidiEvent& second = EventAt(*song, 1);
+    EXPECT_EQ(second.kind, 0x90);
+    EXPECT_EQ(second.channel, 0);
+    EXPECT_EQ(second.note, 0x3E);
+    EXPECT_EQ(second.velocity, 0x40);
+    EXPECT_EQ(std::vector<int>(second.data, second.data + 3), (std::vector<int>{0x90, 0x3E, 0x40}));
+    const CMidiEvent& noteOff = EventAt(*song, 2);
+    EXPECT_EQ(noteOff.kind, 0x80);
+    EXPECT_EQ(noteOff.channel, 5);
+    EXPECT_EQ(noteOff.note, 0x3C);
+    EXPECT_EQ(noteOff.velocity, 0x7F);
+    const CMidiEvent& program = EventAt(*song, 3);
+    EXPECT_EQ(program.kind, 0xC0);
+    EXPECT_EQ(program.channel, 3);
+    EXPECT_EQ(program.program, 0x10);
+    const CMidiEvent& bend = EventAt(*song, 4);
+    EXPECT_EQ(bend.kind, 0xE0);
+    EXPECT_EQ(std::vector<int>(bend.data, bend.data + 3), (std::vector<int>{0xE3, 0x00, 0x40}));
+    std::vector<int> kinds;
+    for (int index = 5; index < list.count; ++index) kinds.push_back(EventAt(*song, index).kind);
+    EXPECT_EQ(kinds, (std::vector<int>{0xB0, 0xA0, 0xD0, 0xFF}));
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(MidiSong, RunningStatusCarriesOverFromThePreviousLoad)
+{
+    RecordingWindow window;
+    const SmfBytes opensUnderRunningStatus = {0x00, 0x3C, 0x40,   // delta 0, data bytes 3C 40
+                                              0x00, 0xFF, 0x2F, 0x00};
+
+    auto first = LoadTrack(opensUnderRunningStatus);   // nothing to run on yet
+    ASSERT_NE(first->eventList, nullptr);
+    EXPECT_EQ(first->eventList->count, 0);
+    EXPECT_EQ(window.Messages(), Generic(1));
+
+    LoadTrack({0x00, 0x92, 0x30, 0x40});   // ends on a note on, channel 2, without end of track
+    auto song = LoadTrack(opensUnderRunningStatus);
+    ASSERT_EQ(song->eventList->count, 2);
+    const CMidiEvent& event = EventAt(*song, 0);
+    EXPECT_EQ(event.kind, 0x90);
+    EXPECT_EQ(event.channel, 2);
+    EXPECT_EQ(event.note, 0x3C);
+    EXPECT_EQ(event.length, 3);
+    EXPECT_EQ(event.data[0], 0x92);
+    EXPECT_EQ(window.Messages(), Generic(1));
+}
+
+TEST(MidiSong, TempoComesFromTheLastSetTempo)
+{
+    struct Case {
+        SmfBytes tempos;
+        int tempo;
+    };
+    const std::vector<Case> cases = {
+        {{}, 120},
+        {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, 120},   // 500000 microseconds
+        {{0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}, 150},   // 400000
+        {{0x00, 0xFF, 0x51, 0x03, 0x0A, 0x2C, 0x2B}, 89},    // 666667
+        {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
+          0x60, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}, 150},   // 500000, then 400000
+        {{0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80,
+          0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}, 150},   // 400000, then 0: kept
+    };
+    for (const Case& tempoCase : cases) {
+        RecordingWindow window;
+        auto song = LoadTrack(Join({tempoCase.tempos, {0x00, 0x90, 0x3C, 0x40}, EndOfTrack}));
+        EXPECT_EQ(song->eventList->tempo, tempoCase.tempo);
+        EXPECT_EQ(song->eventList->count, static_cast<int>(tempoCase.tempos.size() / 7 + 2));
+        EXPECT_TRUE(window.Messages().empty());
+    }
+}
+
+TEST(MidiSong, MetaAndExclusiveEventsTakeTheirFullLengths)
+{
+    RecordingWindow window;
+    auto song = LoadTrack(Join({
+        {0x00, 0xFF, 0x00, 0x02, 0x00, 0x01,                  // sequence number: 5
+         0x00, 0xFF, 0x20, 0x01, 0x05,                        // channel prefix: 4
+         0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,      // time signature: 7
+         0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,                  // key signature: 5
+         0x00, 0xFF, 0x54, 0x05, 0x60, 0x00, 0x00, 0x00, 0x00,   // time-code offset: 8
+         0x00, 0xFF, 0x21, 0x01, 0x00,                        // port: 2 + 1 + 1
+         0x00, 0xFF, 0x7F, 0x02, 0x41, 0x42,                  // sequencer-specific: 2 + 1 + 2
+         0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,      // exclusive: 7
+         0x00, 0xF7, 0x02, 0x01, 0x02},                       // escape: 2 + 2
+        TextMetaEvent(0x03, 200),                             // 2 + 2 + 200
+        EndOfTrack,
+    }));
+    EXPECT_EQ(Lengths(*song), (std::vector<int>{5, 4, 7, 5, 8, 4, 5, 7, 4, 204, 3}));
+    const CMidiEvent& exclusive = EventAt(*song, 7);
+    EXPECT_EQ(exclusive.kind, 0xF0);
+    EXPECT_EQ(std::vector<int>(exclusive.data, exclusive.data + 7),
+              (std::vector<int>{0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    const CMidiEvent& text = EventAt(*song, 9);
+    EXPECT_EQ(text.kind, 0xFF);
+    EXPECT_EQ(std::vector<int>(text.data, text.data + 4), (std::vector<int>{0xFF, 0x03, 0x81, 0x48}));
+    EXPECT_EQ(text.data[203], 'a');
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(MidiSong, AnEventLongerThanItsBlockKeepsOnlyItsStatusAndParsingGoesOn)
+{
+    RecordingWindow window;
+    auto song = LoadTrack(Join({TextMetaEvent(0x03, 300),        // 2 + 2 + 300 bytes
+                                {0x00, 0x90, 0x3C, 0x40}, EndOfTrack}));
+    ASSERT_EQ(song->eventList->count, 3);
+    const CMidiEvent& text = EventAt(*song, 0);
+    EXPECT_EQ(text.length, 304);
+    EXPECT_EQ(text.data[0], 0xFF);
+    EXPECT_EQ(text.data[1], 0x00);
+    EXPECT_EQ(EventAt(*song, 1).note, 0x3C);
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{LongItemMessage});
+}
+
+TEST(MidiSong, UnknownMetaTypeEndsTheListWithTwoMessages)
+{
+    RecordingWindow window;
+    auto song = LoadTrack({0x00, 0x90, 0x3C, 0x40,
+                           0x00, 0xFF, 0x08, 0x01, 0x41,   // meta type 08
+                           0x00, 0x80, 0x3C, 0x40});
+    EXPECT_EQ(song->eventList->count, 1);
+    EXPECT_EQ(window.Messages(), Generic(2));
+
+    // Under running status FF the data byte is taken as the meta type.
+    RecordingWindow again;
+    auto running = LoadTrack({0x00, 0xFF, 0x01, 0x01, 0x41,   // text: running status FF
+                              0x00, 0x08, 0x01, 0x41});       // running: meta type 08
+    EXPECT_EQ(running->eventList->count, 1);
+    EXPECT_EQ(again.Messages(), Generic(2));
+}
+
+TEST(MidiSong, HeaderProblems)
+{
+    struct Case {
+        const char* name;
+        SmfBytes file;
+        bool hasList;
+        int events;
+        int messages;
+    };
+    const SmfBytes track = TrackChunk({0x00, 0x90, 0x3C, 0x40});
+    const std::vector<Case> cases = {
+        {"two tracks in format 0", Join({SmfHeader(0, 2, 480), track}), true, 1, 1},
+        {"no MThd", Join({{'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0}, track}), false, 0, 1},
+        {"no MTrk", Join({SmfHeader(0, 1, 480), {'X', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0x90, 0x3C, 0x40}}),
+         true, 1, 1},
+        {"nothing read", {}, false, 0, 1},
+        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0}, false, 0, 1},
+        {"track header cut short", Join({SmfHeader(0, 1, 480), {'M', 'T', 'r', 'k'}}), true, 0, 1},
+        {"format 2 refused by the merge", Join({SmfHeader(2, 1, 480), track}), false, 0, 2},
+    };
+    for (const Case& header : cases) {
+        SCOPED_TRACE(header.name);
+        RecordingWindow window;
+        auto song = LoadSong(header.file);
+        EXPECT_EQ(song->eventList != nullptr, header.hasList);
+        if (song->eventList) {
+            EXPECT_EQ(song->eventList->count, header.events);
+        }
+        EXPECT_EQ(window.Messages(), Generic(header.messages));
+    }
+}
+
+TEST(MidiSong, DivisionIsReadAsAnUnsignedWordAndZeroIsKept)
+{
+    RecordingWindow window;
+    EXPECT_EQ(LoadSong(SmfFile(0, 0xE728, {EndOfTrack}))->division, 0xE728);
+    EXPECT_EQ(LoadSong(SmfFile(0, 0, {EndOfTrack}))->division, 0);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(MidiSong, FormatOneIsMergedThenParsed)
+{
+    RecordingWindow window;
+    auto song = LoadSong(SmfFile(1, 96, {
+        {0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80, 0x00, 0xFF, 0x2F, 0x00},   // tempo 150
+        {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00},        // running status
+    }));
+    ASSERT_NE(song->eventList, nullptr);
+    EXPECT_EQ(song->division, 96);
+    EXPECT_EQ(song->size, 22 + 7 + 3 + 4 + 4 + 4);
+    EXPECT_EQ(song->eventList->tempo, 150);
+    EXPECT_EQ(Deltas(*song), (std::vector<int>{0, 0, 0, 96, 0}));
+    EXPECT_EQ(EventAt(*song, 3).data[0], 0x90);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(MidiSong, TrimLeadingDeltasZeroesEverythingBeforeTheFirstNoteOn)
+{
+    auto song = LoadTrack({0x10, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // tempo at 16
+                           0x20, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
+                           0x30, 0xC0, 0x05,
+                           0x40, 0x91, 0x3C, 0x00,                    // note on, velocity 0
+                           0x50, 0x81, 0x3C, 0x00});
+    song->TrimLeadingDeltas();
+    EXPECT_EQ(Deltas(*song), (std::vector<int>{0, 0, 0, 0x40, 0x50}));
+
+    auto noNotes = LoadTrack({0x10, 0xC0, 0x05, 0x20, 0x80, 0x3C, 0x00, 0x30, 0xFF, 0x2F, 0x00});
+    noNotes->TrimLeadingDeltas();
+    EXPECT_EQ(Deltas(*noNotes), (std::vector<int>{0, 0, 0}));
+}
+
+TEST(MidiSong, DataThatEndsTooSoonEndsTheListWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        SmfBytes tail;   // after one complete note on
+    };
+    const std::vector<Case> cases = {
+        {"channel event cut short", {0x00, 0x90, 0x3C}},
+        {"running status event cut short", {0x00, 0x3C}},
+        {"delta cut short", {0x81}},
+        {"delta with no event", {0x00}},
+        {"endless delta", {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}},
+        {"exclusive without F7", {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01}},
+        {"escape cut short", {0x00, 0xF7, 0x03, 0x01}},
+        {"meta type missing", {0x00, 0xFF}},
+        {"set tempo cut short", {0x00, 0xFF, 0x51, 0x03, 0x07}},
+        {"text length past the end", {0x00, 0xFF, 0x01, 0x81, 0x00, 0x41}},
+        {"endless text length", {0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}},
+    };
+    for (const Case& truncated : cases) {
+        SCOPED_TRACE(truncated.name);
+        RecordingWindow window;
+        auto song = LoadTrack(Join({{0x00, 0x90, 0x3C, 0x40}, truncated.tail}));
+        ASSERT_NE(song->eventList, nullptr);
+        EXPECT_EQ(song->eventList->count, 1);
+        EXPECT_EQ(song->eventList->tempo, 120);
+        EXPECT_EQ(window.Messages(), Generic(1));
+    }
+}
+
+TEST(MidiSong, ListEndsAtItsRoomWithOneMessage)
+{
+    RecordingWindow window;
+    auto song = LoadTrack(RunningProgramChanges(EventListSlots + 1));
+    EXPECT_EQ(song->eventList->count, EventListSlots);
+    EXPECT_EQ(EventAt(*song, EventListSlots - 1).program, (EventListSlots - 1) & 0x7F);
+    EXPECT_EQ(window.Messages(), Generic(1));
+
+    RecordingWindow full;
+    auto exactly = LoadTrack(RunningProgramChanges(EventListSlots));
+    EXPECT_EQ(exactly->eventList->count, EventListSlots);
+    EXPECT_TRUE(full.Messages().empty());
+}
+
+class ReadMidiFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/midisong-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + directory_).c_str()); }
+
+    std::string WriteFile(const char* name, const SmfBytes& bytes)
+    {
+        std::string path = directory_ + "/" + name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        return path;
+    }
+
+    std::string directory_;
+};
+
+TEST_F(ReadMidiFileTest, ReadsAtMostOneBufferFull)
+{
+    RecordingWindow window;
+    SmfBytes song = SmfFile(0, 480, {EndOfTrack});
+    EXPECT_EQ(ReadMidiFile(WriteFile("song.mid", song).c_str(), MidiFileBuffer), 26);
+    EXPECT_EQ(SmfBytes(MidiFileBuffer, MidiFileBuffer + 26), song);
+
+    SmfBytes large(MidiFileBufferSize + 1000, 0x5A);
+    EXPECT_EQ(ReadMidiFile(WriteFile("large.mid", large).c_str(), MidiFileBuffer), MidiFileBufferSize);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(ReadMidiFileTest, MissingFileShowsAMessageAndReadsNothing)
+{
+    RecordingWindow window;
+    MidiFileBuffer[0] = 'M';
+    EXPECT_EQ(ReadMidiFile((directory_ + "/missing.mid").c_str(), MidiFileBuffer), 0);
+    EXPECT_EQ(MidiFileBuffer[0], 'M');
+    EXPECT_EQ(window.Messages(), Generic(1));
+}
+
+}  // namespace

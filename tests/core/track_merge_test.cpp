@@ -1,0 +1,255 @@
+// Merging multi-track files into one track: order, timing, rebuilt status bytes, event
+// lengths, and the files that are refused without a byte read or written out of bounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "playback/TrackMerge.h"
+#include "support/RecordingWindow.h"
+#include "support/SmfBytes.h"
+
+namespace {
+
+const char* const GenericMessage = "エラーが起きました。";
+const SmfBytes EndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
+
+// The merge needs a whole file buffer: its output may be longer than its input.
+struct MergeResult {
+    int size;
+    SmfBytes buffer;
+    SmfBytes Merged() const { return SmfBytes(buffer.begin(), buffer.begin() + size); }
+};
+
+MergeResult Merge(const SmfBytes& file)
+{
+    SmfBytes buffer(262144, 0xEE);
+    std::copy(file.begin(), file.end(), buffer.begin());
+    int size = MergeTracks(buffer.data(), static_cast<int>(file.size()));
+    return {size, buffer};
+}
+
+// The merged file's header for division 480, then the track chunk around events.
+SmfBytes MergedFile(const SmfBytes& events)
+{
+    return Join({SmfHeader(0, 1, 480), TrackChunk(Join({events, EndOfTrack}))});
+}
+
+TEST(TrackMerge, WorkedExampleMergesToTheExpectedFortyFourBytes)
+{
+    RecordingWindow window;
+    SmfBytes file = SmfFile(1, 480, {
+        {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // delta 0, set tempo 500000
+         0x00, 0xFF, 0x2F, 0x00},                    // delta 0, end of track
+        {0x00, 0xC0, 0x05,                           // delta 0, program change 5
+         0x00, 0x90, 0x3C, 0x64,                     // delta 0, note on 3C
+         0x60, 0x3C, 0x00,                           // delta 96, running status: 3C 00
+         0x00, 0xFF, 0x2F, 0x00},                    // delta 0, end of track
+    });
+    const SmfBytes expected = {
+        0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06,   // "MThd", 6
+        0x00, 0x00, 0x00, 0x01, 0x01, 0xE0,               // format 0, one track, division 480
+        0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x16,   // "MTrk", 22 bytes
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,         // round 1, track 0
+        0x00, 0xC0, 0x05,                                 // round 1, track 1
+        0x00, 0x90, 0x3C, 0x64,                           // round 2
+        0x60, 0x90, 0x3C, 0x00,                           // round 3: m = 96, status rebuilt
+        0x00, 0xFF, 0x2F, 0x00,                           // end of track
+    };
+    MergeResult result = Merge(file);
+    EXPECT_EQ(result.size, 44);
+    EXPECT_EQ(result.Merged(), expected);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(TrackMerge, OneTrackKeepsEveryEventWholeWithItsStatusByte)
+{
+    const SmfBytes events = {
+        0x00, 0xFF, 0x00, 0x02, 0x00, 0x01,                 // sequence number: 5 bytes
+        0x00, 0xFF, 0x20, 0x01, 0x05,                       // channel prefix: 4 bytes
+        0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,     // time signature: 7 bytes
+        0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,                 // key signature: 5 bytes
+        0x00, 0xFF, 0x54, 0x05, 0x60, 0x00, 0x00, 0x00, 0x00,   // time-code offset: 8 bytes
+        0x00, 0xFF, 0xF0, 0x01, 0x7E,                       // meta type F0: 3 + 1 bytes
+        0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,     // exclusive through its F7
+        0x00, 0xF7, 0x02, 0x01, 0x02,                       // escape: F7, length 2, 2 bytes
+        0x00, 0xB0, 0x07, 0x64,                             // control change
+        0x00, 0xD0, 0x40,                                   // channel pressure
+        0x00, 0xE3, 0x00, 0x40,                             // pitch bend
+        0x00, 0xA0, 0x3C, 0x10,                             // key pressure
+    };
+    SmfBytes text200 = TextMetaEvent(0x03, 200);   // FF 03 81 48, then 200 letters
+    RecordingWindow window;
+    MergeResult result = Merge(SmfFile(1, 480, {Join({events, text200, EndOfTrack})}));
+    EXPECT_EQ(result.Merged(), MergedFile(Join({events, text200})));
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(TrackMerge, RunningStatusIsRebuiltInsideAndAcrossTracksAndMerges)
+{
+    RecordingWindow window;
+    SmfBytes first = SmfFile(1, 480, {
+        {0x00, 0x90, 0x3C, 0x64,   // note on
+         0x10, 0x3E, 0x64,         // running: note on 3E
+         0x00, 0xC1, 0x05,         // program change
+         0x10, 0x06,               // running: program change 6
+         0x00, 0xF0, 0x7E, 0xF7,   // exclusive
+         0x10, 0x01, 0x02, 0xF7,   // running exclusive: through the next F7
+         0x00, 0xF7, 0x01, 0x05,   // escape
+         0x10, 0x06,               // running escape: one byte
+         0x00, 0x93, 0x3C, 0x40},  // note on, channel 3; no end of track
+        {0x70, 0x40, 0x40},        // tick 112, running status left by track 0
+    });
+    const SmfBytes expected = {
+        0x00, 0x90, 0x3C, 0x64,  0x10, 0x90, 0x3E, 0x64,
+        0x00, 0xC1, 0x05,        0x10, 0xC1, 0x06,
+        0x00, 0xF0, 0x7E, 0xF7,  0x10, 0xF0, 0x01, 0x02, 0xF7,
+        0x00, 0xF7, 0x01, 0x05,  0x10, 0xF7, 0x06,
+        0x00, 0x93, 0x3C, 0x40,  0x30, 0x93, 0x40, 0x40,
+    };
+    EXPECT_EQ(Merge(first).Merged(), MergedFile(expected));
+
+    // A file whose track is cut before its end of track leaves its status to the next merge.
+    SmfBytes second = SmfFile(1, 480, {{0x00, 0x41, 0x41}});   // delta 0, running: 41 41
+    EXPECT_EQ(Merge(second).Merged(), MergedFile({0x00, 0x93, 0x41, 0x41}));
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(TrackMerge, DataBytesWithoutAChannelRunningStatusAreDroppedWithCode110)
+{
+    RecordingWindow window;
+    // At start the running status is 0; after a meta event it is FF. A refused data byte
+    // is read again as the next delta, and the byte after it as the event.
+    SmfBytes file = SmfFile(1, 480, {
+        {0x00, 0x3C,                     // delta 0, data byte under status 0: dropped
+         0x00,                           // after delta 0x3C, a data byte: dropped
+         0xFF, 0x01, 0x01, 0x41,         // after delta 0, text "A"
+         0x00, 0x3C,                     // delta 0, data byte under status FF: dropped
+         0x00,                           // after delta 0x3C, a data byte: dropped
+         0x90, 0x3C, 0x40,               // after delta 0, note on
+         0x00, 0xFF, 0x2F, 0x00},
+    });
+    EXPECT_EQ(Merge(file).Merged(), MergedFile({0x00, 0xFF, 0x01, 0x01, 0x41,
+                                                0x00, 0x90, 0x3C, 0x40}));
+    EXPECT_EQ(window.Messages(), std::vector<std::string>(4, GenericMessage));
+}
+
+TEST(TrackMerge, SimultaneousEventsGoOutOnePerTrackAndRoundInTrackOrder)
+{
+    SmfBytes file = SmfFile(1, 480, {
+        {0x00, 0x90, 0x3C, 0x40,    // A at tick 0
+         0x00, 0x90, 0x3D, 0x40,    // B at tick 0
+         0x0A, 0x80, 0x3C, 0x00},   // D at tick 10
+        {0x00, 0x91, 0x40, 0x40,    // C at tick 0
+         0x0A, 0x81, 0x40, 0x00},   // E at tick 10
+    });
+    EXPECT_EQ(Merge(file).Merged(), MergedFile({
+        0x00, 0x90, 0x3C, 0x40,   // A
+        0x00, 0x91, 0x40, 0x40,   // C
+        0x00, 0x90, 0x3D, 0x40,   // B: track 0's second event at tick 0, next round
+        0x0A, 0x80, 0x3C, 0x00,   // D
+        0x00, 0x81, 0x40, 0x00,   // E
+    }));
+}
+
+TEST(TrackMerge, LongPauseInEveryTrackIsWrittenAsAThreeByteDelta)
+{
+    SmfBytes file = SmfFile(1, 480, {
+        {0x00, 0x90, 0x3C, 0x40,
+         0x82, 0xB8, 0x40, 0x80, 0x3C, 0x00},   // 40000 ticks later
+        {0x00, 0x91, 0x40, 0x40,
+         0x82, 0xB8, 0x40, 0x81, 0x40, 0x00,    // 40000 ticks later
+         0x81, 0x00, 0xC1, 0x07},               // 128 ticks after that: the longest track
+        {0x10, 0xC2, 0x01},                     // track 2 ends at tick 16
+    });
+    EXPECT_EQ(Merge(file).Merged(), MergedFile({
+        0x00, 0x90, 0x3C, 0x40,
+        0x00, 0x91, 0x40, 0x40,
+        0x10, 0xC2, 0x01,
+        0x82, 0xB8, 0x30, 0x80, 0x3C, 0x00,   // 39984 ticks after tick 16
+        0x00, 0x81, 0x40, 0x00,
+        0x81, 0x00, 0xC1, 0x07,               // end of track follows the longest track
+    }));
+    SmfBytes pause = SmfFile(1, 480, {
+        {0x82, 0xB8, 0x40, 0x90, 0x3C, 0x40},
+        {0x82, 0xB8, 0x40, 0x91, 0x3C, 0x40},
+    });
+    EXPECT_EQ(Merge(pause).Merged(), MergedFile({0x82, 0xB8, 0x40, 0x90, 0x3C, 0x40,
+                                                 0x00, 0x91, 0x3C, 0x40}));
+}
+
+TEST(TrackMerge, UnknownMetaTypeIsReportedAndKept)
+{
+    RecordingWindow window;
+    const SmfBytes events = {0x00, 0xFF, 0x08, 0x02, 0x41, 0x42,   // type 08: 3 + 2 bytes
+                             0x00, 0x90, 0x3C, 0x40};
+    EXPECT_EQ(Merge(SmfFile(1, 480, {events})).Merged(), MergedFile(events));
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{GenericMessage});
+}
+
+TEST(TrackMerge, AFileWithNoTracksGivesAnEmptyTrack)
+{
+    EXPECT_EQ(Merge(SmfHeader(1, 0, 480)).Merged(), MergedFile({}));
+}
+
+TEST(TrackMerge, TablesFullToTheirLimitsStillMerge)
+{
+    RecordingWindow window;
+    SmfBytes events = RunningProgramChanges(65535);
+    MergeResult result = Merge(SmfFile(1, 480, {events}));
+    EXPECT_EQ(result.size, 22 + 3 * 65535 + 4);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+// Each refused file shows two generic messages and leaves the buffer as it was.
+struct RefusedFile {
+    const char* name;
+    SmfBytes file;
+};
+
+void PrintTo(const RefusedFile& refused, std::ostream* out) { *out << refused.name; }
+
+class TrackMergeRefusal : public testing::TestWithParam<RefusedFile> {};
+
+TEST_P(TrackMergeRefusal, RefusesWithTwoMessagesAndLeavesTheBuffer)
+{
+    RecordingWindow window;
+    const SmfBytes& file = GetParam().file;
+    MergeResult result = Merge(file);
+    EXPECT_EQ(result.size, 0);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), result.buffer.begin()));
+    EXPECT_EQ(window.Messages(), std::vector<std::string>(2, GenericMessage));
+}
+
+const SmfBytes NoteOn = {0x00, 0x90, 0x3C, 0x40};
+
+INSTANTIATE_TEST_SUITE_P(, TrackMergeRefusal, testing::Values(
+    RefusedFile{"FormatTwo", SmfFile(2, 480, {NoteOn})},
+    RefusedFile{"TimeCodeDivision", SmfFile(1, 0xE728, {NoteOn})},
+    RefusedFile{"HeaderCutShort", SmfBytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1}},
+    RefusedFile{"FewerChunksThanTracks", Join({SmfHeader(1, 2, 480), TrackChunk(NoteOn)})},
+    RefusedFile{"ChunkHeaderCutShort", Join({SmfHeader(1, 1, 480), {'M', 'T', 'r', 'k', 0}})},
+    RefusedFile{"ChunkLengthPastTheEnd",
+                Join({SmfHeader(1, 1, 480), {'M', 'T', 'r', 'k', 0x00, 0x00, 0x00, 0x05}, NoteOn})},
+    RefusedFile{"ChunkLengthNegative",
+                Join({SmfHeader(1, 1, 480), {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0}, NoteOn})},
+    RefusedFile{"SixtyFiveTracks", Join({SmfHeader(1, 65, 480), TrackChunk(NoteOn)})},
+    RefusedFile{"ChannelEventCutShort", SmfFile(1, 480, {{0x00, 0x90, 0x3C}})},
+    RefusedFile{"RunningStatusEventCutShort", SmfFile(1, 480, {{0x00, 0x90, 0x3C, 0x40, 0x00, 0x3C}})},
+    RefusedFile{"DeltaWithoutEvent", SmfFile(1, 480, {{0x00, 0x90, 0x3C, 0x40, 0x00}})},
+    RefusedFile{"DeltaCutShort", SmfFile(1, 480, {{0x81}})},
+    RefusedFile{"EndlessDelta", SmfFile(1, 480, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}})},
+    RefusedFile{"UnterminatedExclusive", SmfFile(1, 480, {{0x00, 0xF0, 0x05, 0x7E, 0x7F}})},
+    RefusedFile{"UnterminatedRunningExclusive",
+                SmfFile(1, 480, {{0x00, 0xF0, 0xF7, 0x00, 0x01, 0x02}})},
+    RefusedFile{"EscapeCutShort", SmfFile(1, 480, {{0x00, 0xF7, 0x03, 0x01}})},
+    RefusedFile{"MetaCutShort", SmfFile(1, 480, {{0x00, 0xFF, 0x51, 0x03, 0x07}})},
+    RefusedFile{"TextLengthPastTheEnd", SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x81, 0x00, 0x41}})},
+    RefusedFile{"EndlessTextLength", SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}})},
+    RefusedFile{"TooManyEventsInATrack", SmfFile(1, 480, {RunningProgramChanges(65536)})},
+    // Two tracks of 2-byte events that grow to 3 bytes each: more than the output holds.
+    RefusedFile{"OutputOverflow",
+                SmfFile(1, 480, {RunningProgramChanges(65000), RunningProgramChanges(65000)})}),
+    [](const testing::TestParamInfo<RefusedFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
