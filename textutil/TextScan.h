@@ -6,7 +6,8 @@
 constexpr int TextBufferSize = 256;
 
 // Earliest position in [start, end) where any of the patterns begins; 1 when found.
-// *position receives that position, or end when nothing matches.
+// *position receives that position, or end when nothing matches. Bytes 0 to end - 1 of
+// text must be readable; a match may run past end and stops at the text's NUL.
 int FindFirstOf(int start, int end, int* position, const char* const* patterns, int count,
                 const char* text);
 
