@@ -31,10 +31,19 @@ int ReadMidiFile(const char* path, unsigned char* buffer)
 
 CMidiEvent::CMidiEvent(int delta) : delta(delta) {}
 
+// Every event takes at least two bytes (a delta and a byte after the status in force), so
+// the events of a track fit in the room this gives; reserving it keeps every item in place.
+static int MostEventsIn(int size)
+{
+    if (size <= 0) return 0;
+    int most = size / 2 + 1;
+    return most < EventListSlots ? most : EventListSlots;
+}
+
 CEventList::CEventList(const unsigned char* data, int size)
     : items(new CMidiEvent*[EventListSlots]), data(data), size(size), tempo(DefaultTempo)
 {
-    events_.reserve(EventListSlots);
+    events_.reserve(MostEventsIn(size));
     while (cursor < size && AddEvent()) {
     }
 }

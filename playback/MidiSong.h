@@ -28,7 +28,9 @@ public:
     int channel = 0;
     int program = 0;
     int length = 0;     // bytes of the event, status byte included
-    unsigned char data[EventDataSize] = {};   // status in force, then the bytes after it
+    // The status in force, then the length - 1 bytes after it; only the status when the
+    // event is longer than the block. Bytes past those are not set.
+    unsigned char data[EventDataSize];
 };
 
 class CEventList {
@@ -59,7 +61,7 @@ private:
     void ReadTempo();
     void StoreEventBytes(CMidiEvent* event, unsigned char status);
 
-    std::vector<CMidiEvent> events_;   // reserved whole, so items stay valid; touched as filled
+    std::vector<CMidiEvent> events_;   // reserved for the most the track can hold, so items stay valid
 };
 
 class CMidiSong {

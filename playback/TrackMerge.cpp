@@ -3,7 +3,10 @@
 #include "playback/TrackMerge.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "playback/VarLen.h"
@@ -35,7 +38,7 @@ struct MergeTrackState {
 };
 
 struct MergeEventRef {
-    int delta;                    // ticks after the track's previous event, then ticks still to wait
+    int delta;                    // ticks after the track's previous event
     const unsigned char* bytes;   // status byte first, in the input or the scratch buffer
     int length;
 };
@@ -256,39 +259,51 @@ static bool WriteEvent(int delta, const MergeEventRef& event)
     return true;
 }
 
-// Each round writes, in track order, the next event of every track that is due after the
-// round's smallest wait; a track gives at most one event a round. Tracks that have
-// written all their events drop out of the pending list, which keeps track order.
+// A track waiting for the tick of its next event, ordered by tick, then track. Ticks stay
+// below 2^44 (65535 events of at most 2^28 ticks each), leaving the low bits to the track.
+using DueTrack = unsigned long long;
+constexpr int DueTrackBits = 6;
+
+static DueTrack MakeDueTrack(long long tick, int track)
+{
+    return (static_cast<DueTrack>(tick) << DueTrackBits) | static_cast<DueTrack>(track);
+}
+
+// Rounds of the merge, taken tick by tick. At each tick the tracks due then write one event
+// each in track order, the first with the wait since the previous tick; those whose next
+// event follows at the same tick make the next round, with no wait. A track due later waits
+// in a queue ordered by tick, then track.
 static int MergeRounds()
 {
-    int pending[MergeMaxTracks];
-    int pendingCount = 0;
+    std::priority_queue<DueTrack, std::vector<DueTrack>, std::greater<DueTrack>> due;
     for (int track = 0; track < g_mergeTrackCount; ++track) {
         g_mergeTracks[track].mergeCursor = 0;
-        if (g_mergeTracks[track].eventCount > 0) pending[pendingCount++] = track;
+        if (g_mergeTracks[track].eventCount > 0) due.push(MakeDueTrack(g_mergeEvents[track][0].delta, track));
     }
-    while (pendingCount > 0) {
-        int wait = g_mergeEvents[pending[0]][g_mergeTracks[pending[0]].mergeCursor].delta;
-        for (int index = 1; index < pendingCount; ++index) {
-            const MergeTrackState& state = g_mergeTracks[pending[index]];
-            int delta = g_mergeEvents[pending[index]][state.mergeCursor].delta;
-            if (delta < wait) wait = delta;
-        }
-        bool firstOfRound = true;
-        int stillPending = 0;
-        for (int index = 0; index < pendingCount; ++index) {
-            int track = pending[index];
-            MergeTrackState& state = g_mergeTracks[track];
-            MergeEventRef& event = g_mergeEvents[track][state.mergeCursor];
-            event.delta -= wait;
-            if (event.delta == 0) {
-                if (!WriteEvent(firstOfRound ? wait : 0, event)) return Refuse(BadTrackLayout);
-                firstOfRound = false;
-                ++state.mergeCursor;
+    long long now = 0;
+    int round[MergeMaxTracks];
+    while (!due.empty()) {
+        long long tick = static_cast<long long>(due.top() >> DueTrackBits);
+        int roundSize = 0;
+        for (; !due.empty() && static_cast<long long>(due.top() >> DueTrackBits) == tick; due.pop())
+            round[roundSize++] = static_cast<int>(due.top() & ((1u << DueTrackBits) - 1));
+        int wait = static_cast<int>(tick - now);
+        now = tick;
+        while (roundSize > 0) {
+            int nextRoundSize = 0;
+            for (int index = 0; index < roundSize; ++index) {
+                int track = round[index];
+                MergeTrackState& state = g_mergeTracks[track];
+                const std::vector<MergeEventRef>& events = g_mergeEvents[track];
+                if (!WriteEvent(index == 0 ? wait : 0, events[state.mergeCursor])) return Refuse(BadTrackLayout);
+                if (++state.mergeCursor == state.eventCount) continue;
+                int next = events[state.mergeCursor].delta;
+                if (next == 0) round[nextRoundSize++] = track;
+                else due.push(MakeDueTrack(tick + next, track));
             }
-            if (state.mergeCursor < state.eventCount) pending[stillPending++] = track;
+            roundSize = nextRoundSize;
+            wait = 0;
         }
-        pendingCount = stillPending;
     }
     return 1;
 }

@@ -184,7 +184,6 @@ TEST(MidiSong, AnEventLongerThanItsBlockKeepsOnlyItsStatusAndParsingGoesOn)
     const CMidiEvent& text = EventAt(*song, 0);
     EXPECT_EQ(text.length, 304);
     EXPECT_EQ(text.data[0], 0xFF);
-    EXPECT_EQ(text.data[1], 0x00);
     EXPECT_EQ(EventAt(*song, 1).note, 0x3C);
     EXPECT_EQ(window.Messages(), std::vector<std::string>{LongItemMessage});
 }
