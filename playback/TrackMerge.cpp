@@ -2,11 +2,9 @@
 // every event with its status byte written out, and rewrites the buffer with the result.
 #include "playback/TrackMerge.h"
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <queue>
-#include <utility>
 #include <vector>
 
 #include "playback/VarLen.h"
@@ -269,40 +267,103 @@ static DueTrack MakeDueTrack(long long tick, int track)
     return (static_cast<DueTrack>(tick) << DueTrackBits) | static_cast<DueTrack>(track);
 }
 
+static long long DueTick(DueTrack due) { return static_cast<long long>(due >> DueTrackBits); }
+static int DueTrackNumber(DueTrack due) { return static_cast<int>(due & (MergeMaxTracks - 1)); }
+
+// The tracks waiting for later ticks, earliest first: a binary heap with room for every
+// track. Slots past the end hold NotDue, so a sift picks the smaller child without a branch
+// on whether the second child exists; the ticks of the merge make those picks unpredictable.
+class DueQueue {
+public:
+    DueQueue() { std::fill(heap_, heap_ + HeapRoom, NotDue); }
+
+    bool IsEmpty() const { return size_ == 0; }
+    DueTrack Top() const { return heap_[0]; }
+
+    void Push(DueTrack due)
+    {
+        int hole = size_++;
+        for (; hole > 0 && due < heap_[(hole - 1) / 2]; hole = (hole - 1) / 2) heap_[hole] = heap_[(hole - 1) / 2];
+        heap_[hole] = due;
+    }
+
+    void Pop()
+    {
+        DueTrack last = heap_[--size_];
+        heap_[size_] = NotDue;
+        if (size_ > 0) ReplaceTop(last);
+    }
+
+    void ReplaceTop(DueTrack due)
+    {
+        int hole = 0;
+        for (int child = 1; child < size_; child = 2 * hole + 1) {
+            child += heap_[child + 1] < heap_[child];
+            if (due <= heap_[child]) break;
+            heap_[hole] = heap_[child];
+            hole = child;
+        }
+        heap_[hole] = due;
+    }
+
+private:
+    static constexpr DueTrack NotDue = ~0ull;
+    static constexpr int HeapRoom = 2 * MergeMaxTracks + 2;
+
+    DueTrack heap_[HeapRoom];
+    int size_ = 0;
+};
+
+// Writes track's next event and moves its cursor on; gives the delta of the event after
+// it, or -1 when the track has none left or the output is full (*full set).
+static int WriteDueEvent(int track, int delta, bool* full)
+{
+    MergeTrackState& state = g_mergeTracks[track];
+    const std::vector<MergeEventRef>& events = g_mergeEvents[track];
+    *full = !WriteEvent(delta, events[state.mergeCursor]);
+    if (*full || ++state.mergeCursor == state.eventCount) return -1;
+    return events[state.mergeCursor].delta;
+}
+
 // Rounds of the merge, taken tick by tick. At each tick the tracks due then write one event
 // each in track order, the first with the wait since the previous tick; those whose next
 // event follows at the same tick make the next round, with no wait. A track due later waits
-// in a queue ordered by tick, then track.
+// in the queue, whose order by tick, then track, gives the track order within a tick.
 static int MergeRounds()
 {
-    std::priority_queue<DueTrack, std::vector<DueTrack>, std::greater<DueTrack>> due;
+    DueQueue due;
     for (int track = 0; track < g_mergeTrackCount; ++track) {
         g_mergeTracks[track].mergeCursor = 0;
-        if (g_mergeTracks[track].eventCount > 0) due.push(MakeDueTrack(g_mergeEvents[track][0].delta, track));
+        if (g_mergeTracks[track].eventCount > 0) due.Push(MakeDueTrack(g_mergeEvents[track][0].delta, track));
     }
     long long now = 0;
     int round[MergeMaxTracks];
-    while (!due.empty()) {
-        long long tick = static_cast<long long>(due.top() >> DueTrackBits);
-        int roundSize = 0;
-        for (; !due.empty() && static_cast<long long>(due.top() >> DueTrackBits) == tick; due.pop())
-            round[roundSize++] = static_cast<int>(due.top() & ((1u << DueTrackBits) - 1));
+    bool full = false;
+    while (!due.IsEmpty()) {
+        long long tick = DueTick(due.Top());
         int wait = static_cast<int>(tick - now);
         now = tick;
+        int roundSize = 0;
+        for (bool first = true; !due.IsEmpty() && DueTick(due.Top()) == tick; first = false) {
+            int track = DueTrackNumber(due.Top());
+            int next = WriteDueEvent(track, first ? wait : 0, &full);
+            if (full) return Refuse(BadTrackLayout);
+            if (next > 0) {
+                due.ReplaceTop(MakeDueTrack(tick + next, track));
+                continue;
+            }
+            due.Pop();
+            if (next == 0) round[roundSize++] = track;
+        }
         while (roundSize > 0) {
             int nextRoundSize = 0;
             for (int index = 0; index < roundSize; ++index) {
-                int track = round[index];
-                MergeTrackState& state = g_mergeTracks[track];
-                const std::vector<MergeEventRef>& events = g_mergeEvents[track];
-                if (!WriteEvent(index == 0 ? wait : 0, events[state.mergeCursor])) return Refuse(BadTrackLayout);
-                if (++state.mergeCursor == state.eventCount) continue;
-                int next = events[state.mergeCursor].delta;
-                if (next == 0) round[nextRoundSize++] = track;
-                else due.push(MakeDueTrack(tick + next, track));
+                int next = WriteDueEvent(round[index], 0, &full);
+                if (full) return Refuse(BadTrackLayout);
+                if (next == 0) round[nextRoundSize++] = round[index];
+                else if (next > 0) due.Push(MakeDueTrack(tick + next, round[index]));
             }
             roundSize = nextRoundSize;
-            wait = 0;
         }
     }
     return 1;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "playback/TrackMerge.h"
@@ -150,6 +152,56 @@ TEST(TrackMerge, SimultaneousEventsGoOutOnePerTrackAndRoundInTrackOrder)
         0x0A, 0x80, 0x3C, 0x00,   // D
         0x00, 0x81, 0x40, 0x00,   // E
     }));
+}
+
+// The rounds as first described: every round takes the smallest wait among the tracks'
+// next events, takes it off each of them, then writes in track order each one now due.
+SmfBytes MergeByRounds(std::vector<std::vector<std::pair<int, SmfBytes>>> tracks)
+{
+    SmfBytes events;
+    std::vector<size_t> cursors(tracks.size(), 0);
+    for (;;) {
+        int wait = -1;
+        for (size_t track = 0; track < tracks.size(); ++track)
+            if (cursors[track] < tracks[track].size() && (wait < 0 || tracks[track][cursors[track]].first < wait))
+                wait = tracks[track][cursors[track]].first;
+        if (wait < 0) return events;
+        bool first = true;
+        for (size_t track = 0; track < tracks.size(); ++track) {
+            if (cursors[track] == tracks[track].size()) continue;
+            auto& [delta, bytes] = tracks[track][cursors[track]];
+            delta -= wait;
+            if (delta != 0) continue;
+            events = Join({events, VarLen(first ? wait : 0), bytes});
+            first = false;
+            ++cursors[track];
+        }
+    }
+}
+
+TEST(TrackMerge, ManyTracksMergeAsRoundByRound)
+{
+    std::mt19937 random(20261220);
+    for (int file = 0; file < 200; ++file) {
+        int trackCount = 1 + static_cast<int>(random() % 64);
+        std::vector<std::vector<std::pair<int, SmfBytes>>> tracks(trackCount);
+        SmfBytes chunks;
+        for (int track = 0; track < trackCount; ++track) {
+            SmfBytes trackBytes;
+            int eventCount = static_cast<int>(random() % 40);
+            for (int index = 0; index < eventCount; ++index) {
+                // Mostly simultaneous events, now and then a wait of up to three delta bytes.
+                int delta = random() % 3 ? static_cast<int>(random() % 3) : static_cast<int>(random() % 300000);
+                SmfBytes bytes = {static_cast<unsigned char>(0x90 | track % 16),
+                                  static_cast<unsigned char>(index & 0x7F), 0x40};
+                tracks[track].push_back({delta, bytes});
+                trackBytes = Join({trackBytes, VarLen(delta), bytes});
+            }
+            chunks = Join({chunks, TrackChunk(Join({trackBytes, EndOfTrack}))});
+        }
+        SmfBytes merged = Merge(Join({SmfHeader(1, trackCount, 480), chunks})).Merged();
+        ASSERT_EQ(merged, MergedFile(MergeByRounds(tracks))) << "file " << file;
+    }
 }
 
 TEST(TrackMerge, LongPauseInEveryTrackIsWrittenAsAThreeByteDelta)
