@@ -214,14 +214,20 @@ TEST(MidiSong, HeaderProblems)
         int events;
         int messages;
     };
-    const SmfBytes track = TrackChunk({0x00, 0x90, 0x3C, 0x40});
+    const SmfBytes track = TrackChunk({0x00, 0x90, 0x3C, 0x40});   // delta 0, note on
     const std::vector<Case> cases = {
         {"two tracks in format 0", Join({SmfHeader(0, 2, 480), track}), true, 1, 1},
-        {"no MThd", Join({{'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0}, track}), false, 0, 1},
-        {"no MTrk", Join({SmfHeader(0, 1, 480), {'X', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0x90, 0x3C, 0x40}}),
+        {"no MThd", Join({{'R', 'I', 'F', 'F', 0, 0, 0, 6,   // wrong tag, length 6
+                           0, 0, 0, 1, 0x01, 0xE0},          // format 0, one track, 480
+                          track}),
+         false, 0, 1},
+        {"no MTrk", Join({SmfHeader(0, 1, 480),
+                          {'X', 'T', 'r', 'k', 0, 0, 0, 4,   // wrong tag, length 4
+                           0x00, 0x90, 0x3C, 0x40}}),        // delta 0, note on
          true, 1, 1},
-        {"nothing read", {}, false, 0, 1},
-        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0}, false, 0, 1},
+        {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6,   // tag, length 6
+                              0, 0, 0},                         // format 0, then nothing
+         false, 0, 1},
         {"track header cut short", Join({SmfHeader(0, 1, 480), {'M', 'T', 'r', 'k'}}), true, 0, 1},
         {"format 2 refused by the merge", Join({SmfHeader(2, 1, 480), track}), false, 0, 2},
     };
@@ -235,6 +241,15 @@ TEST(MidiSong, HeaderProblems)
         }
         EXPECT_EQ(window.Messages(), Generic(header.messages));
     }
+}
+
+TEST(MidiSong, NothingReadLeavesThePreviousFileUnplayed)
+{
+    RecordingWindow window;
+    LoadTrack({0x00, 0x90, 0x3C, 0x40});   // still in the buffer afterwards
+    CMidiSong song(MidiFileBuffer, 0);     // what a failed read hands on
+    EXPECT_EQ(song.eventList, nullptr);
+    EXPECT_EQ(window.Messages(), Generic(1));
 }
 
 TEST(MidiSong, DivisionIsReadAsAnUnsignedWordAndZeroIsKept)

@@ -277,8 +277,9 @@ const SmfBytes NoteOn = {0x00, 0x90, 0x3C, 0x40};
 
 INSTANTIATE_TEST_SUITE_P(, TrackMergeRefusal, testing::Values(
     RefusedFile{"FormatTwo", SmfFile(2, 480, {NoteOn})},
-    RefusedFile{"TimeCodeDivision", SmfFile(1, 0xE728, {NoteOn})},
-    RefusedFile{"HeaderCutShort", SmfBytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1}},
+    RefusedFile{"TimeCodeDivision", SmfFile(1, 0xE728, {NoteOn})},   // -25 frames, 40 ticks
+    RefusedFile{"HeaderCutShort", SmfBytes{'M', 'T', 'h', 'd', 0, 0, 0, 6,   // tag, length
+                                           0, 1, 0, 1}},                     // format 1, one track
     RefusedFile{"FewerChunksThanTracks", Join({SmfHeader(1, 2, 480), TrackChunk(NoteOn)})},
     RefusedFile{"ChunkHeaderCutShort", Join({SmfHeader(1, 1, 480), {'M', 'T', 'r', 'k', 0}})},
     RefusedFile{"ChunkLengthPastTheEnd",
@@ -286,18 +287,24 @@ INSTANTIATE_TEST_SUITE_P(, TrackMergeRefusal, testing::Values(
     RefusedFile{"ChunkLengthNegative",
                 Join({SmfHeader(1, 1, 480), {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xF0}, NoteOn})},
     RefusedFile{"SixtyFiveTracks", Join({SmfHeader(1, 65, 480), TrackChunk(NoteOn)})},
-    RefusedFile{"ChannelEventCutShort", SmfFile(1, 480, {{0x00, 0x90, 0x3C}})},
-    RefusedFile{"RunningStatusEventCutShort", SmfFile(1, 480, {{0x00, 0x90, 0x3C, 0x40, 0x00, 0x3C}})},
+    RefusedFile{"ChannelEventCutShort", SmfFile(1, 480, {{0x00, 0x90, 0x3C}})},   // no velocity
+    RefusedFile{"RunningStatusEventCutShort",
+                SmfFile(1, 480, {{0x00, 0x90, 0x3C, 0x40,    // delta 0, note on
+                                  0x00, 0x3C}})},            // delta 0, running: one data byte
     RefusedFile{"DeltaWithoutEvent", SmfFile(1, 480, {{0x00, 0x90, 0x3C, 0x40, 0x00}})},
-    RefusedFile{"DeltaCutShort", SmfFile(1, 480, {{0x81}})},
-    RefusedFile{"EndlessDelta", SmfFile(1, 480, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40}})},
+    RefusedFile{"DeltaCutShort", SmfFile(1, 480, {{0x81}})},   // continues past the chunk
+    RefusedFile{"EndlessDelta", SmfFile(1, 480, {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F,   // five bytes
+                                                  0x90, 0x3C, 0x40}})},
     RefusedFile{"UnterminatedExclusive", SmfFile(1, 480, {{0x00, 0xF0, 0x05, 0x7E, 0x7F}})},
     RefusedFile{"UnterminatedRunningExclusive",
-                SmfFile(1, 480, {{0x00, 0xF0, 0xF7, 0x00, 0x01, 0x02}})},
-    RefusedFile{"EscapeCutShort", SmfFile(1, 480, {{0x00, 0xF7, 0x03, 0x01}})},
-    RefusedFile{"MetaCutShort", SmfFile(1, 480, {{0x00, 0xFF, 0x51, 0x03, 0x07}})},
-    RefusedFile{"TextLengthPastTheEnd", SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x81, 0x00, 0x41}})},
-    RefusedFile{"EndlessTextLength", SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}})},
+                SmfFile(1, 480, {{0x00, 0xF0, 0xF7,          // delta 0, empty exclusive
+                                  0x00, 0x01, 0x02}})},      // delta 0, running F0: no F7
+    RefusedFile{"EscapeCutShort", SmfFile(1, 480, {{0x00, 0xF7, 0x03, 0x01}})},   // 3 bytes said
+    RefusedFile{"MetaCutShort", SmfFile(1, 480, {{0x00, 0xFF, 0x51, 0x03, 0x07}})},   // tempo
+    RefusedFile{"TextLengthPastTheEnd",
+                SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x81, 0x00, 0x41}})},   // 128 letters said
+    RefusedFile{"EndlessTextLength",
+                SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}})},
     RefusedFile{"TooManyEventsInATrack", SmfFile(1, 480, {RunningProgramChanges(65536)})},
     // Two tracks of 2-byte events that grow to 3 bytes each: more than the output holds.
     RefusedFile{"OutputOverflow",
