@@ -1,9 +1,149 @@
+// tunehound-cli search: adds the URLs as Add URL does, starts the search as Start Search
+// does, and returns once the search thread has ended.
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "app/Commands.h"
+#include "app/Lifecycle.h"
 #include "app/cli/CliCommands.h"
+#include "app/cli/ConsoleWindow.h"
+#include "crawler/CrawlLists.h"
+#include "crawler/SearchLoop.h"
 
-int RunSearchCommand(int, char**)
+namespace {
+
+const char searchUsage[] = "usage: tunehound-cli search [--no-check] [--max-passes N] URL...\n";
+
+constexpr int WaitPollMilliseconds = 10;
+
+std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+void CountInterrupt(int)
 {
-    std::fputs("tunehound-cli: not built yet\n", stderr);
-    return 2;
+    interrupts.fetch_add(1);
+}
+
+struct SearchOptions {
+    bool checkUrls = true;
+    int maxPasses = 0;   // 0: no limit
+    std::vector<const char*> urls;
+};
+
+bool ParsePassCount(const char* text, int* passes)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 1 || value > 1000000000)
+        return false;
+    *passes = static_cast<int>(value);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, SearchOptions* options)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-check") == 0)
+            options->checkUrls = false;
+        else if (std::strcmp(argv[i], "--max-passes") == 0) {
+            if (i + 1 >= argc || !ParsePassCount(argv[++i], &options->maxPasses))
+                return false;
+        } else if (std::strncmp(argv[i], "--", 2) == 0)
+            return false;
+        else
+            options->urls.push_back(argv[i]);
+    }
+    return !options->urls.empty();
+}
+
+// The console window, counting the passes: the search thread writes the stock counter
+// once per pass, at its end, so the Nth such write is where the stop request goes.
+class PassCountingWindow final : public Window {
+public:
+    explicit PassCountingWindow(int maxPasses) : maxPasses_(maxPasses) {}
+
+    void SetText(int control, const std::string& text) override
+    {
+        console_.SetText(control, text);
+        if (control == IDC_STOCK_COUNT && std::this_thread::get_id() != commandThread_ &&
+            ++passes_ == maxPasses_)
+            g_searching.store(0);
+    }
+    std::string GetText(int control) override { return console_.GetText(control); }
+    void ResetList(int control) override { console_.ResetList(control); }
+    void AddListLine(int control, const std::string& text) override
+    {
+        console_.AddListLine(control, text);
+    }
+    int SelectedIndex(int control) override { return console_.SelectedIndex(control); }
+    bool IsChecked(int control) override { return console_.IsChecked(control); }
+    void SetChecked(int control, bool checked) override { console_.SetChecked(control, checked); }
+    void ShowMessage(const std::string& text) override { console_.ShowMessage(text); }
+    void Beep(int frequency, int milliseconds) override { console_.Beep(frequency, milliseconds); }
+
+private:
+    ConsoleWindow console_;
+    const int maxPasses_;
+    const std::thread::id commandThread_ = std::this_thread::get_id();
+    std::atomic<int> passes_{0};
+};
+
+void InstallInterruptHandler()
+{
+    struct sigaction action = {};
+    action.sa_handler = CountInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// The first Ctrl-C asks the search to stop; the second ends the process.
+void WaitForSearchEnd()
+{
+    bool stopRequested = false;
+    while (SearchThreadAlive()) {
+        const int seen = interrupts.load();
+        if (seen >= 2)
+            std::_Exit(130);
+        if (seen == 1 && !stopRequested) {
+            g_searching.store(0);
+            stopRequested = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(WaitPollMilliseconds));
+    }
+    WaitForSearchThread();
+}
+
+}  // namespace
+
+int RunSearchCommand(int argc, char** argv)
+{
+    SearchOptions options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fputs(searchUsage, stderr);
+        return 2;
+    }
+    InstallInterruptHandler();
+    PassCountingWindow window(options.maxPasses);
+    SetWindow(&window);
+    StartUpProgram();
+    window.SetChecked(IDC_CHECK_URL, options.checkUrls);
+    for (const char* url : options.urls) {
+        window.SetText(IDC_URL_EDIT, url);
+        AddUrlFromEdit();
+    }
+    const bool started = StockCount.load() > 0;
+    StartStopSearch();
+    WaitForSearchEnd();
+    EndWorkers();
+    ShutdownCleanup();
+    SetWindow(nullptr);
+    return started ? 0 : 1;
 }

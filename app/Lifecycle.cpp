@@ -1,0 +1,36 @@
+// Start-up and shutdown of the engine: the working directory, the lists and the workers.
+#include "app/Lifecycle.h"
+
+#include "collect/MidiDownload.h"
+#include "crawler/CrawlLists.h"
+#include "crawler/SearchLoop.h"
+#include "platform/HttpClient.h"
+
+namespace {
+
+// The transfer in progress is aborted so that the pass ends at once instead of waiting
+// on the network.
+void EndSearch()
+{
+    g_searching.store(0);
+    AbortTransfers();
+    WaitForSearchThread();
+}
+
+}  // namespace
+
+void StartUpProgram()
+{
+    CaptureWorkingDirectory();
+    ResetCrawlLists();
+}
+
+void EndWorkers()
+{
+    EndSearch();
+}
+
+void ShutdownCleanup()
+{
+    ResetCrawlLists();
+}

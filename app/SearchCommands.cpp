@@ -1,0 +1,49 @@
+// The search commands of the main window: Start Search, Add URL and Quit.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/Commands.h"
+#include "crawler/CrawlLists.h"
+#include "crawler/SearchLoop.h"
+#include "crawler/UrlPolicy.h"
+#include "platform/Window.h"
+#include "textutil/ShowError.h"
+#include "textutil/TextScan.h"
+
+void StartStopSearch()
+{
+    if (StockCount.load() == 0) {
+        ShowError(105);
+        return;
+    }
+    if (g_searching.load() != 0) {
+        g_searching.store(0);
+        return;
+    }
+    StartSearchThread();
+}
+
+void AddUrlFromEdit()
+{
+    Window& window = ActiveWindow();
+    const std::string typed = window.GetText(IDC_URL_EDIT);
+    char url[TextBufferSize];
+    const size_t length = std::min(std::strlen(typed.c_str()), sizeof url - 1);
+    std::memcpy(url, typed.c_str(), length);
+    url[length] = 0;
+    if (!AddTypedUrl(url, window.IsChecked(IDC_CHECK_URL) ? 1 : 0)) {
+        window.ShowMessage("追加できないURLです。");
+        return;
+    }
+    window.SetText(IDC_URL_EDIT, "");
+    RefreshLists();
+}
+
+int QuitRefused()
+{
+    if (g_searching.load() != 1)
+        return 0;
+    ActiveWindow().ShowMessage("検索中は終了できません。");
+    return 1;
+}

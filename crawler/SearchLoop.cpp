@@ -1,0 +1,80 @@
+// The search thread and its passes, and the one-thread-at-most rule for starting it.
+#include "crawler/SearchLoop.h"
+
+#include <mutex>
+#include <thread>
+
+#include "crawler/CrawlLists.h"
+#include "crawler/LinkExtract.h"
+#include "crawler/PageFetch.h"
+#include "crawler/UrlResolve.h"
+#include "platform/Window.h"
+
+std::atomic<int> g_searching{0};
+
+namespace {
+
+constexpr int ThreadPollMilliseconds = 10;
+
+// The std::thread object is touched only by the starting and waiting threads, under
+// threadLock; searchThreadAlive is what the thread itself clears when it is done.
+std::mutex threadLock;
+std::thread searchThread;
+std::atomic<int> searchThreadAlive{0};
+
+void RunOnePass()
+{
+    TakeNextUrl();
+    ComputeBaseDirectory();
+    AddVisited();
+    FetchPage(CurrentUrl);
+    ProcessPage();
+    RefreshLists();
+}
+
+void JoinEndedThread()
+{
+    std::lock_guard<std::mutex> guard(threadLock);
+    if (searchThread.joinable())
+        searchThread.join();
+}
+
+}  // namespace
+
+unsigned int SearchThreadProc(void*)
+{
+    int stock = StockCount.load();
+    while (stock > 0 && g_searching.load() == 1) {
+        RunOnePass();
+        stock = StockCount.load();
+    }
+    ActiveWindow().SetText(IDC_STATUS, stock != 0 ? "停止しました。" : "URLを全て処理しました。");
+    g_searching.store(0);
+    return 0;
+}
+
+void StartSearchThread()
+{
+    WaitForSearchThread();
+    std::lock_guard<std::mutex> guard(threadLock);
+    // A window serving events while we waited may have run another start meanwhile.
+    if (searchThread.joinable())
+        return;
+    g_searching.store(1);
+    searchThreadAlive.store(1);
+    searchThread = std::thread([] {
+        SearchThreadProc(nullptr);
+        searchThreadAlive.store(0);
+    });
+}
+
+int SearchThreadAlive()
+{
+    return searchThreadAlive.load();
+}
+
+void WaitForSearchThread()
+{
+    ActiveWindow().WaitUntil([] { return SearchThreadAlive() == 0; }, ThreadPollMilliseconds);
+    JoinEndedThread();
+}
