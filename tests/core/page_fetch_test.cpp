@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "crawler/PageFetch.h"
+#include "platform/HttpClient.h"
+#include "support/FixtureServer.h"
+#include "support/RecordingWindow.h"
+
+namespace {
+
+const char reading[] = "の読み込み中です。";
+const char read[] = "を読み込みました。";
+const char failed[] = "の読み込みに失敗しました。";
+
+class PageFetchTest : public ::testing::Test {
+protected:
+    std::string FetchAndShowPrevious(const std::string& url)
+    {
+        server.AddPage("/previous.html", "previous page");
+        FetchPage(server.Url("/previous.html").c_str());
+        FetchPage(url.c_str());
+        return window.GetText(IDC_PAGE_TEXT);
+    }
+
+    RecordingWindow window;
+    FixtureServer server;
+};
+
+TEST_F(PageFetchTest, FetchesThePageWithItsStatusTextsInOrder)
+{
+    const std::string page = "<html><a href=\"b.html\">B</a></html>";
+    server.AddPage("/dir/a.html", page);
+    const std::string url = server.Url("/dir/a.html");
+
+    FetchPage(url.c_str());
+
+    EXPECT_EQ(window.TextsSet(IDC_STATUS), (std::vector<std::string>{url + reading, url + read}));
+    EXPECT_EQ(PageLength, page.size());
+    EXPECT_EQ(std::string(PageBuffer), page);
+    EXPECT_EQ(window.TextsSet(IDC_PAGE_TEXT), std::vector<std::string>{page});
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].userAgent, "GetHtml");
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(PageFetchTest, AnErrorPageIsThePage)
+{
+    const std::string url = server.Url("/missing.html");
+
+    FetchPage(url.c_str());
+
+    EXPECT_EQ(window.TextsSet(IDC_STATUS), (std::vector<std::string>{url + reading, url + read}));
+    EXPECT_STREQ(PageBuffer, "<html><body>Not Found</body></html>");
+    EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), "<html><body>Not Found</body></html>");
+}
+
+TEST_F(PageFetchTest, FollowsRedirectsUpToTen)
+{
+    server.AddPage("/target.html", "arrived");
+    for (int hop = 1; hop <= 11; ++hop)
+        server.AddRedirect("/hop" + std::to_string(hop),
+                           hop == 1 ? server.Url("/target.html")
+                                    : "/hop" + std::to_string(hop - 1),
+                           hop % 2 ? 302 : 301);
+
+    const std::string tenHops = server.Url("/hop10");
+    FetchPage(tenHops.c_str());
+    EXPECT_STREQ(PageBuffer, "arrived");
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), tenHops + read);
+
+    const std::string elevenHops = server.Url("/hop11");
+    FetchPage(elevenHops.c_str());
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), elevenHops + failed);
+    EXPECT_EQ(PageLength, 0u);
+    EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), "arrived");
+}
+
+TEST_F(PageFetchTest, ABodyOverTheBufferIsCutAndTheTransferEndsThere)
+{
+    // The rest of the body is held back: a client that read on past the full buffer would
+    // wait for it instead of returning.
+    server.AddHeldPage("/big.html", std::string(PageBufferSize + 1000, 'a'), "never sent");
+    const std::string url = server.Url("/big.html");
+
+    auto fetch = std::async(std::launch::async, [&] { FetchPage(url.c_str()); });
+    const bool returned = fetch.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    server.ReleaseHeld();
+    fetch.wait();
+
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(PageLength, PageBufferSize);
+    EXPECT_EQ(PageBuffer[PageBufferSize - 1], 0);
+    EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), std::string(PageBufferSize - 1, 'a'));
+}
+
+TEST_F(PageFetchTest, APageOfExactlyTheBufferSizeIsReadWhole)
+{
+    server.AddPage("/exact.html", std::string(PageBufferSize, 'b'));
+    FetchPage(server.Url("/exact.html").c_str());
+    EXPECT_EQ(PageLength, PageBufferSize);
+    EXPECT_EQ(window.GetText(IDC_PAGE_TEXT).size(), PageBufferSize - 1);
+}
+
+TEST_F(PageFetchTest, AnEarlyNulEndsTheShownTextButNotTheLength)
+{
+    server.AddPage("/nul.html", std::string("abc\0def", 7));
+    FetchPage(server.Url("/nul.html").c_str());
+    EXPECT_EQ(PageLength, 7u);
+    EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), "abc");
+    EXPECT_EQ(std::memcmp(PageBuffer, "abc\0def\0\0", 9), 0);
+}
+
+TEST_F(PageFetchTest, ALongerPageLeavesNoBytesOfTheShorterOneAfterIt)
+{
+    server.AddPage("/long.html", "a long first page");
+    server.AddPage("/short.html", "short");
+    FetchPage(server.Url("/long.html").c_str());
+    FetchPage(server.Url("/short.html").c_str());
+    EXPECT_EQ(PageLength, 5u);
+    EXPECT_EQ(std::memcmp(PageBuffer, "short\0\0\0\0\0\0\0\0\0\0\0\0\0", 18), 0);
+}
+
+// Every URL that cannot be opened: the failure text, an empty page, the previous text shown.
+TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
+{
+    server.AddRedirect("/to-file", "file:///etc/passwd");
+    server.AddRedirect("/to-ftp", "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort());
+    const std::vector<std::string> urls = {
+        closed + "/page.html",                      // connection refused
+        "http://unresolvable.invalid/",             // no such host
+        "file:///etc/passwd",                       // schemes other than http and https
+        "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/",
+        "dict://127.0.0.1:" + std::to_string(server.Port()) + "/d:word",
+        "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/",
+        server.Url("/to-file"),                     // and after a redirect
+        server.Url("/to-ftp"),
+        "http://",                                  // malformed
+        "127.0.0.1:" + std::to_string(server.Port()) + "/previous.html",   // no scheme
+        "http://127.0.0.1:" + std::to_string(server.Port()) + "/a b.html",
+    };
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        const int requestsBefore = static_cast<int>(server.Requests().size());
+        EXPECT_EQ(FetchAndShowPrevious(url), "previous page");
+        const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+        ASSERT_GE(statuses.size(), 2u);
+        EXPECT_EQ(statuses[statuses.size() - 2], url + reading);
+        EXPECT_EQ(statuses.back(), url + failed);
+        EXPECT_EQ(PageLength, 0u);
+        for (size_t i = requestsBefore + 1; i < server.Requests().size(); ++i)
+            EXPECT_TRUE(server.Requests()[i].path == "/to-file" ||
+                        server.Requests()[i].path == "/to-ftp");
+    }
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(PageFetchTest, TheProxyEnvironmentIsIgnored)
+{
+    const std::string deadProxy =
+        "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort());
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
+        setenv(name, deadProxy.c_str(), 1);
+    server.AddPage("/direct.html", "direct");
+
+    FetchPage(server.Url("/direct.html").c_str());
+
+    EXPECT_STREQ(PageBuffer, "direct");
+}
+
+TEST_F(PageFetchTest, HttpGetFillsTheCallersBufferWithoutShowingIt)
+{
+    server.AddPage("/song.mid", std::string("MThd\0\0\0\6", 8), 200, "audio/midi");
+    std::vector<unsigned char> buffer(PageBufferSize, 0xFF);
+    unsigned int count = 99;
+    const std::string url = server.Url("/song.mid");
+
+    EXPECT_EQ(HttpGet(url.c_str(), buffer.data(), &count), 1);
+
+    EXPECT_EQ(count, 8u);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 8), std::string("MThd\0\0\0\6", 8));
+    EXPECT_EQ(std::count(buffer.begin() + 8, buffer.end(), 0), PageBufferSize - 8);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS), (std::vector<std::string>{url + reading, url + read}));
+    EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
+}
+
+TEST_F(PageFetchTest, HttpGetOpensAnErrorPageAndFailsOnAClosedPort)
+{
+    std::vector<unsigned char> buffer(PageBufferSize);
+    unsigned int count = 99;
+    EXPECT_EQ(HttpGet(server.Url("/none.mid").c_str(), buffer.data(), &count), 1);
+    EXPECT_EQ(count, std::strlen("<html><body>Not Found</body></html>"));
+
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/x.mid";
+    EXPECT_EQ(HttpGet(closed.c_str(), buffer.data(), &count), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), closed + failed);
+}
+
+TEST_F(PageFetchTest, AbortTransfersEndsAWaitingTransferAndEveryLaterOne)
+{
+    server.AddSilentRoute("/silent.html");
+    server.AddPage("/after.html", "after");
+    std::vector<unsigned char> buffer(PageBufferSize);
+    unsigned int count = 0;
+    const std::string url = server.Url("/silent.html");
+    auto get = std::async(std::launch::async,
+                          [&] { return HttpGet(url.c_str(), buffer.data(), &count); });
+    ASSERT_TRUE(server.WaitForRequest("/silent.html"));
+
+    AbortTransfers();
+
+    ASSERT_EQ(get.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(get.get(), 0);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + failed);
+    EXPECT_EQ(HttpGet(server.Url("/after.html").c_str(), buffer.data(), &count), 0);
+    EXPECT_EQ(server.RequestCount("/after.html"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// A small web site for the tests, served by a real HTTP server on 127.0.0.1 at a free
+// port: pages, MIDI bytes, redirects, error pages, big bodies, and responses held back or
+// never given, so that a test can act while a fetch is in progress.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FixtureServer {
+public:
+    struct Request {
+        std::string path;        // without the query
+        std::string userAgent;
+    };
+
+    FixtureServer();    // listening as soon as it is constructed
+    ~FixtureServer();
+    FixtureServer(const FixtureServer&) = delete;
+    FixtureServer& operator=(const FixtureServer&) = delete;
+
+    int Port() const;
+    std::string Url(const std::string& path) const;   // "http://127.0.0.1:PORT" + path
+
+    // Routes match the request path exactly; an unknown path gets a 404 page.
+    void AddPage(const std::string& path, const std::string& body, int status = 200,
+                 const std::string& contentType = "text/html");
+    void AddRedirect(const std::string& path, const std::string& location, int status = 302);
+    // Sends the headers and head (not empty) at once, and tail only after ReleaseHeld.
+    void AddHeldPage(const std::string& path, const std::string& head, const std::string& tail);
+    // Takes the request and never answers.
+    void AddSilentRoute(const std::string& path);
+    void ReleaseHeld();
+
+    std::vector<Request> Requests() const;   // in the order they arrived
+    int RequestCount(const std::string& path) const;
+    bool WaitForRequest(const std::string& path,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+    // A port on 127.0.0.1 that nothing listens on.
+    static int ClosedPort();
+
+private:
+    struct Site;
+    std::unique_ptr<Site> site_;
+};
+
+// A complete format-0 Standard MIDI File of one note.
+std::string FixtureSongBytes();
