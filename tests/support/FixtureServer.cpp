@@ -107,6 +107,9 @@ FixtureServer::FixtureServer() : site_(new Site)
     });
     site_->port = site_->server.bind_to_any_port("127.0.0.1");
     site_->listener = std::thread([this] { site_->server.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost, and the loop would never end.
+    while (!site_->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FixtureServer::~FixtureServer()

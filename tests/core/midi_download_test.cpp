@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collect/MidiDownload.h"
+#include "crawler/CrawlLists.h"
+#include "crawler/PageFetch.h"
+#include "support/FixtureServer.h"
+#include "support/RecordingWindow.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+const char writeFailed[] = "ファイルの書き込みに失敗しました。";
+
+TEST(IsMidiLinkTest, LooksForDotMidAnywhereInTwoCasesOnly)
+{
+    const struct {
+        const char* url;
+        int expected;
+    } cases[] = {
+        {"http://host/dir/song.mid", 1},
+        {"http://host/a/b/Theme.MID", 1},
+        {"http://host/a.midi", 1},
+        {"http://host/x.mid/page.html", 1},
+        {"http://host/.midnight/p.htm", 1},
+        {"http://host/get.mid?id=3", 1},
+        {"http://host/a.Mid", 0},
+        {"http://host/a.MIDI", 1},
+        {"http://host/midi/", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsMidiLink(c.url), c.expected) << c.url;
+}
+
+TEST(SavedFileNameTest, NumberUnderscoreAndLastPathComponent)
+{
+    const struct {
+        int number;
+        const char* url;
+        const char* name;
+    } cases[] = {
+        {0, "http://host/dir/song.mid", "0000_song.mid"},
+        {12, "http://host/a/b/Theme.MID", "0012_Theme.MID"},
+        {3, "http://host/get.mid?id=3", "0003_get.mid?id=3"},
+        {5, "http://host/dir/", "0005_"},
+        {9999, "http://host/x.mid", "9999_x.mid"},
+        {10000, "http://host/x.mid", "10000_x.mid"},
+        {7, "song.mid", "0007_song.mid"},
+    };
+    for (const auto& c : cases) {
+        char name[PathBufferSize];
+        SavedFileName(c.number, c.url, name);
+        EXPECT_STREQ(name, c.name) << c.url;
+    }
+}
+
+TEST(SavedFilePathTest, OneSeparatorBetweenDirectoryAndName)
+{
+    const struct {
+        const char* directory;
+        const char* path;
+    } cases[] = {
+        {"/home/user/midi", "/home/user/midi/0000_song.mid"},
+        {"/home/user/midi/", "/home/user/midi/0000_song.mid"},
+        {"/", "/0000_song.mid"},
+        {"", "0000_song.mid"},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(WorkingDirectory, c.directory);
+        char path[PathBufferSize];
+        SavedFilePath("0000_song.mid", path);
+        EXPECT_STREQ(path, c.path) << c.directory;
+    }
+}
+
+TEST(SavedFilePathTest, ALongDirectoryAndNameAreComposedInFull)
+{
+    const std::string directory(255, 'd');
+    std::strcpy(WorkingDirectory, directory.c_str());
+    const std::string url = "http://h/" + std::string(240, 'n') + ".mid";
+    char name[PathBufferSize];
+    SavedFileName(1, url.c_str(), name);
+    char path[PathBufferSize];
+    SavedFilePath(name, path);
+    EXPECT_EQ(std::string(path), directory + "/0001_" + std::string(240, 'n') + ".mid");
+}
+
+class MidiDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetCrawlLists();
+        CaptureWorkingDirectory();
+    }
+
+    std::string DownloadList() { return ReadFileBytes(directory.File("DownloadList.txt")); }
+
+    TempDirectory directory;
+    RecordingWindow window;
+    FixtureServer server;
+};
+
+TEST_F(MidiDownloadTest, CaptureWorkingDirectoryReadsTheCurrentDirectory)
+{
+    char expected[4096];
+    ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
+    EXPECT_STREQ(WorkingDirectory, expected);
+}
+
+TEST_F(MidiDownloadTest, SavesTheBodyUnderTheFoundCountsName)
+{
+    server.AddPage("/dir/song.mid", FixtureSongBytes(), 200, "audio/midi");
+    AddFound("http://host/a.mid", "A");
+    AddFound("http://host/b.mid", "B");
+    const std::string url = server.Url("/dir/song.mid");
+
+    EXPECT_EQ(DownloadMidi(url.c_str()), 1);
+
+    EXPECT_EQ(ReadFileBytes(directory.File("0002_song.mid")), FixtureSongBytes());
+    EXPECT_EQ(window.TextsSet(IDC_STATUS),
+              (std::vector<std::string>{url + "の読み込み中です。", url + "を読み込みました。"}));
+    EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
+    EXPECT_EQ(PageLength, 0u);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(MidiDownloadTest, ALinkThatNamesNoMidiFileIsNotFetched)
+{
+    server.AddPage("/page.html", "page");
+    EXPECT_EQ(DownloadMidi(server.Url("/page.html").c_str()), 0);
+    EXPECT_EQ(DownloadMidi(server.Url("/song.Mid").c_str()), 0);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(window.Calls().empty());
+}
+
+TEST_F(MidiDownloadTest, AnErrorPageIsSavedAndABigBodyIsCut)
+{
+    server.AddPage("/big.mid", std::string(PageBufferSize + 5000, 'x'), 200, "audio/midi");
+
+    EXPECT_EQ(DownloadMidi(server.Url("/gone.mid").c_str()), 1);
+    EXPECT_EQ(DownloadMidi(server.Url("/big.mid").c_str()), 1);
+
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_gone.mid")),
+              "<html><body>Not Found</body></html>");
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_big.mid")), std::string(PageBufferSize, 'x'));
+}
+
+TEST_F(MidiDownloadTest, AnUnreachableLinkSavesNothing)
+{
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/song.mid";
+    EXPECT_EQ(DownloadMidi(url.c_str()), 0);
+    EXPECT_FALSE(access("0000_song.mid", F_OK) == 0);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + "の読み込みに失敗しました。");
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(MidiDownloadTest, AFailedSaveIsReportedAndTheDownloadStillCounts)
+{
+    server.AddPage("/song.mid", FixtureSongBytes());
+    std::strcpy(WorkingDirectory, (directory.Path() + "/missing").c_str());
+
+    EXPECT_EQ(DownloadMidi(server.Url("/song.mid").c_str()), 1);
+
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
+}
+
+TEST_F(MidiDownloadTest, SaveMidiFileReplacesAnEarlierFile)
+{
+    const unsigned char first[] = {1, 2, 3, 4, 5};
+    const unsigned char second[] = {9};
+    SaveMidiFile(first, 5, "0000_a.mid");
+    SaveMidiFile(second, 1, "0000_a.mid");
+    SaveMidiFile(second, 0, "0001_empty.mid");
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_a.mid")), "\x09");
+    EXPECT_EQ(access("0001_empty.mid", F_OK), 0);
+    EXPECT_EQ(ReadFileBytes(directory.File("0001_empty.mid")), "");
+}
+
+TEST_F(MidiDownloadTest, AppendDownloadListWritesLinesByteForByte)
+{
+    AppendDownloadList(3, "Blue Rondo", "http://host/midi/rondo.mid");
+    AppendDownloadList(4, "", "http://host/midi/x.mid");
+    AppendDownloadList(5, "a, b, c", "http://host/c.mid");
+    AppendDownloadList(6, "\x83\x5E\x83\x43\x83\x67\x83\x8B", "http://host/t.mid");   // Shift-JIS
+
+    EXPECT_EQ(DownloadList(),
+              "0003,Blue Rondo,http://host/midi/rondo.mid\r\n"
+              "0004,,http://host/midi/x.mid\r\n"
+              "0005,a, b, c,http://host/c.mid\r\n"
+              "0006,\x83\x5E\x83\x43\x83\x67\x83\x8B,http://host/t.mid\r\n");
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(MidiDownloadTest, AppendDownloadListKeepsEarlierLines)
+{
+    {
+        FILE* file = std::fopen("DownloadList.txt", "wb");
+        std::fputs("0000,Old,http://host/old.mid\r\n", file);
+        std::fclose(file);
+    }
+    AppendDownloadList(0, "New", "http://host/new.mid");
+    EXPECT_EQ(DownloadList(), "0000,Old,http://host/old.mid\r\n0000,New,http://host/new.mid\r\n");
+}
+
+TEST_F(MidiDownloadTest, AnUnwritableDownloadListIsReported)
+{
+    ASSERT_EQ(mkdir("DownloadList.txt", 0755), 0);
+    AppendDownloadList(0, "Song", "http://host/song.mid");
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
+}
+
+}  // namespace
