@@ -1,0 +1,25 @@
+// The MIDI output port the player sends through, and the choice of its backend by
+// TUNEHOUND_MIDI_OUT: synth (the default), alsa[:CLIENT:PORT] or log:PATH.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class MidiOut {
+public:
+    virtual ~MidiOut() = default;
+
+    // Each returns 1 on success, 0 on failure.
+    // word: status in the lowest byte, then the first and the second data byte.
+    virtual int SendShort(std::uint32_t word) = 0;
+    virtual int SendLong(const unsigned char* bytes, int length) = 0;
+    virtual int Reset() = 0;   // silences every sounding note
+    virtual int Close() = 0;   // the device accepts nothing more afterwards
+};
+
+// 1 when the chosen backend has a device to open here; 0 (saying why on standard
+// error) when it has none or TUNEHOUND_MIDI_OUT names no backend.
+int MidiOutDeviceExists();
+
+// Opens the chosen backend's device; null when it cannot be opened.
+std::unique_ptr<MidiOut> OpenMidiOutDevice();

@@ -1,0 +1,136 @@
+#include "platform/TimerService.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PendingTimer {
+    unsigned int id = 0;   // 0: the slot is free
+    Clock::time_point deadline;
+    TimerProc proc = nullptr;
+    void* user = nullptr;
+};
+
+struct Service {
+    std::mutex lock;
+    std::condition_variable changed;
+    PendingTimer timers[TimerSlots];
+    unsigned int lastId = 0;
+    bool started = false;
+    bool stopping = false;
+    std::thread thread;
+    std::thread::id threadId;
+    Clock::time_point firingDeadline;   // of the timer whose procedure runs now
+};
+
+// Never destroyed, so a thread still running at exit finds its state intact.
+Service& TheService()
+{
+    static Service* service = new Service;
+    return *service;
+}
+
+PendingTimer* EarliestTimer(Service& service)
+{
+    PendingTimer* earliest = nullptr;
+    for (PendingTimer& timer : service.timers)
+        if (timer.id != 0 && (!earliest || timer.deadline < earliest->deadline))
+            earliest = &timer;
+    return earliest;
+}
+
+void RunService()
+{
+    Service& service = TheService();
+    std::unique_lock<std::mutex> guard(service.lock);
+    for (;;) {
+        PendingTimer* earliest = EarliestTimer(service);
+        if (!earliest) {
+            if (service.stopping)
+                return;
+            service.changed.wait(guard);
+            continue;
+        }
+        if (Clock::now() < earliest->deadline) {
+            service.changed.wait_until(guard, earliest->deadline);
+            continue;
+        }
+        PendingTimer due = *earliest;
+        earliest->id = 0;
+        service.firingDeadline = due.deadline;
+        guard.unlock();
+        due.proc(due.user);
+        guard.lock();
+    }
+}
+
+unsigned int NextId(Service& service)
+{
+    if (++service.lastId == 0)
+        ++service.lastId;
+    return service.lastId;
+}
+
+}  // namespace
+
+unsigned int SetOneShotTimer(long long delay, int resolution, TimerProc proc, void* user)
+{
+    if (delay < TimerMinimumPeriod || delay > TimerMaximumDelay || resolution < TimerMinimumPeriod ||
+        !proc)
+        return 0;
+    Service& service = TheService();
+    std::lock_guard<std::mutex> guard(service.lock);
+    if (service.stopping)
+        return 0;
+    PendingTimer* slot = nullptr;
+    for (PendingTimer& timer : service.timers)
+        if (timer.id == 0) {
+            slot = &timer;
+            break;
+        }
+    if (!slot)
+        return 0;
+    if (!service.started) {
+        service.thread = std::thread(RunService);
+        service.threadId = service.thread.get_id();
+        service.started = true;
+    }
+    Clock::time_point base =
+        std::this_thread::get_id() == service.threadId ? service.firingDeadline : Clock::now();
+    slot->id = NextId(service);
+    slot->deadline = base + std::chrono::milliseconds(delay);
+    slot->proc = proc;
+    slot->user = user;
+    service.changed.notify_one();
+    return slot->id;
+}
+
+void FireTimersNow()
+{
+    Service& service = TheService();
+    std::lock_guard<std::mutex> guard(service.lock);
+    Clock::time_point now = Clock::now();
+    for (PendingTimer& timer : service.timers)
+        if (timer.id != 0 && timer.deadline > now)
+            timer.deadline = now;
+    service.changed.notify_one();
+}
+
+void StopTimerService()
+{
+    Service& service = TheService();
+    {
+        std::lock_guard<std::mutex> guard(service.lock);
+        if (service.stopping)
+            return;
+        service.stopping = true;
+    }
+    FireTimersNow();
+    if (service.thread.joinable() && std::this_thread::get_id() != service.threadId)
+        service.thread.join();
+}

@@ -1,0 +1,87 @@
+#include "playback/PlayLoop.h"
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "collect/MidiDownload.h"
+#include "crawler/CrawlLists.h"
+#include "playback/MidiPlayer.h"
+#include "platform/TimerService.h"
+#include "platform/Window.h"
+
+std::atomic<int> g_playing{0};
+std::atomic<int> g_playThreadRunning{0};
+
+namespace {
+
+const char nothingSelectedText[] = "演奏するファイルが選択されていません。";
+const char playingText[] = "を演奏中です。";
+
+void WaitForPlayThread(bool fireTimers)
+{
+    ActiveWindow().WaitUntil(
+        [fireTimers] {
+            // The player may arm a new wait right after a firing; each poll ends it again.
+            if (fireTimers)
+                FireTimersNow();
+            return g_playThreadRunning != 1;
+        },
+        100);
+}
+
+void StopPlayThread(bool fireTimers)
+{
+    int wasRunning = g_playThreadRunning;
+    g_playing = 0;
+    if (wasRunning == 1)
+        WaitForPlayThread(fireTimers);
+}
+
+}  // namespace
+
+unsigned int PlayThreadProc(void*)
+{
+    g_playThreadRunning = 1;
+    int index = ActiveWindow().SelectedIndex(IDC_FOUND_LIST);
+    // A selection the found list does not hold (yet) names no file either.
+    if (index < 0 || index >= FoundCount) {
+        ActiveWindow().ShowMessage(nothingSelectedText);
+        g_playing = 0;
+        g_playThreadRunning = 0;
+        return 0;
+    }
+    while (g_playing == 1) {
+        char name[PathBufferSize];
+        SavedFileName(index, FoundList[index].url, name);
+        ActiveWindow().SetText(IDC_PLAY_STATUS, std::string(name) + playingText);
+        PlayFile(name);
+        index = index + 1 < FoundCount ? index + 1 : 0;
+    }
+    g_playThreadRunning = 0;
+    return 0;
+}
+
+void StartPlayThread()
+{
+    g_playing = 1;
+    // Marked running before it exists, so a stop that comes before the thread's first
+    // step still waits for it and no second thread can start meanwhile.
+    g_playThreadRunning = 1;
+    try {
+        std::thread(PlayThreadProc, nullptr).detach();
+    } catch (const std::system_error&) {
+        g_playing = 0;
+        g_playThreadRunning = 0;
+    }
+}
+
+void StopPlayback()
+{
+    StopPlayThread(false);
+}
+
+void StopPlaybackAtOnce()
+{
+    StopPlayThread(true);
+}
