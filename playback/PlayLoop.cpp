@@ -40,6 +40,11 @@ void StopPlayThread(bool fireTimers)
 
 }  // namespace
 
+void ShowNowPlaying(const char* name)
+{
+    ActiveWindow().SetText(IDC_PLAY_STATUS, std::string(name) + playingText);
+}
+
 unsigned int PlayThreadProc(void*)
 {
     g_playThreadRunning = 1;
@@ -54,7 +59,7 @@ unsigned int PlayThreadProc(void*)
     while (g_playing == 1) {
         char name[PathBufferSize];
         SavedFileName(index, FoundList[index].url, name);
-        ActiveWindow().SetText(IDC_PLAY_STATUS, std::string(name) + playingText);
+        ShowNowPlaying(name);
         PlayFile(name);
         index = index + 1 < FoundCount ? index + 1 : 0;
     }

@@ -9,6 +9,9 @@ extern std::atomic<int> g_playThreadRunning;  // 1 while the play thread is insi
 // Body of the play thread; the parameter is ignored. Returns 0.
 unsigned int PlayThreadProc(void* parameter);
 
+// Shows "NAMEを演奏中です。" in the play-status line.
+void ShowNowPlaying(const char* name);
+
 // Sets g_playing to 1 and starts the play thread.
 void StartPlayThread();
 

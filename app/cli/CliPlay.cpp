@@ -1,9 +1,95 @@
+// tunehound-cli play: plays saved files one after another as the play thread does;
+// Ctrl-C stops playback as the Play button does.
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "app/Commands.h"
 #include "app/cli/CliCommands.h"
+#include "app/cli/ConsoleWindow.h"
+#include "collect/MidiDownload.h"
+#include "playback/MidiPlayer.h"
+#include "playback/PlayLoop.h"
+#include "platform/TimerService.h"
 
-int RunPlayCommand(int, char**)
+namespace {
+
+const char usageText[] = "usage: tunehound-cli play [--loop] FILE...\n";
+
+struct PlayRequest {
+    std::vector<std::string> names;   // saved files, relative to the working directory
+    bool loop = false;
+};
+
+bool ParsePlayArguments(int argc, char** argv, PlayRequest* request)
 {
-    std::fputs("tunehound-cli: not built yet\n", stderr);
-    return 2;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--loop") == 0 && request->names.empty())
+            request->loop = true;
+        else if (argv[i][0] == '-' || argv[i][0] == '\0')
+            return false;
+        else
+            request->names.push_back(argv[i]);
+    }
+    return !request->names.empty();
+}
+
+// The console's play thread: the named files in turn, wrapping round only with --loop.
+void PlayNamedFiles(const PlayRequest& request)
+{
+    std::size_t index = 0;
+    while (g_playing == 1) {
+        ShowNowPlaying(request.names[index].c_str());
+        PlayFile(request.names[index].c_str());
+        if (++index == request.names.size()) {
+            if (!request.loop)
+                break;
+            index = 0;
+        }
+    }
+    g_playThreadRunning = 0;
+}
+
+// SIGINT stays blocked in every thread; this thread takes it synchronously, so the stop
+// runs as ordinary code rather than inside a signal handler.
+void WaitForEndOrInterrupt(const sigset_t& interrupt)
+{
+    while (g_playThreadRunning == 1) {
+        timespec poll = {0, 100 * 1000 * 1000};
+        if (sigtimedwait(&interrupt, nullptr, &poll) == SIGINT && g_playing != 0)
+            PlayOrStopPlayback();
+    }
+}
+
+}  // namespace
+
+int RunPlayCommand(int argc, char** argv)
+{
+    PlayRequest request;
+    if (!ParsePlayArguments(argc, argv, &request)) {
+        std::fputs(usageText, stderr);
+        return 2;
+    }
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+
+    ConsoleWindow window;
+    SetWindow(&window);
+    CaptureWorkingDirectory();
+    g_playing = 1;
+    g_playThreadRunning = 1;
+    std::thread player(PlayNamedFiles, std::cref(request));
+    WaitForEndOrInterrupt(interrupt);
+    player.join();
+    StopTimerService();
+    SetWindow(nullptr);
+    return 0;
 }
