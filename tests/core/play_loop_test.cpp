@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "app/Commands.h"
+#include "crawler/CrawlLists.h"
+#include "playback/PlayLoop.h"
+#include "support/PlaybackSupport.h"
+#include "support/RecordingWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char nothingSelected[] = "演奏するファイルが選択されていません。";
+const char stopped[] = "演奏を停止しました。";
+
+// A note, then rest ticks at division 480 (one tick is about 1 ms), then another note.
+Bytes NoteRestNote(int rest)
+{
+    return {
+        0x00, 0x90, 0x3C, 0x64,                        // note-on
+        static_cast<unsigned char>(0x80 | rest >> 14),
+        static_cast<unsigned char>(0x80 | (rest >> 7 & 0x7F)),
+        static_cast<unsigned char>(rest & 0x7F),         // rest, a three-byte delta
+        0x90, 0x3E, 0x64,                              // note-on after the rest
+        0x00, 0xFF, 0x2F, 0x00,                        // end of track
+    };
+}
+
+class PlayLoopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory_ = EnterFreshWorkingDirectory();
+        ASSERT_FALSE(directory_.empty());
+        log_ = directory_ + "/midi.log";
+        UseLogOutput(log_);
+    }
+
+    void TearDown() override { StopPlaybackAtOnce(); }
+
+    // A found entry whose saved file holds track.
+    void AddFoundSong(const std::string& lastComponent, const Bytes& track)
+    {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d_", FoundCount.load());
+        WriteFile(directory_ + "/" + number + lastComponent, FormatZeroFile(480, track));
+        AddFound(("http://example.com/midi/" + lastComponent).c_str(), lastComponent.c_str());
+    }
+
+    bool WaitForPlayStatusTexts(std::size_t count)
+    {
+        return window_.WaitFor([&] { return window_.TextsSet(IDC_PLAY_STATUS).size() >= count; });
+    }
+
+    bool WaitForLogged(const std::string& prefix)
+    {
+        return window_.WaitFor([&] { return !LinesStartingWith(ReadMidiLog(log_), prefix).empty(); });
+    }
+
+    RecordingWindow window_;
+    std::string directory_;
+    std::string log_;
+};
+
+const Bytes shortSong = {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00};
+
+}  // namespace
+
+TEST_F(PlayLoopTest, PlaysFromTheSelectionOnWrappingRound)
+{
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid", "e.mid"})
+        AddFoundSong(name, shortSong);
+    window_.Select(IDC_FOUND_LIST, 3);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForPlayStatusTexts(6));
+    PlayOrStopPlayback();
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_EQ(g_playThreadRunning, 0);
+
+    std::vector<std::string> texts = window_.TextsSet(IDC_PLAY_STATUS);
+    std::vector<std::string> expected = {
+        "0003_d.midを演奏中です。", "0004_e.midを演奏中です。", "0000_a.midを演奏中です。",
+        "0001_b.midを演奏中です。", "0002_c.midを演奏中です。", "0003_d.midを演奏中です。",
+    };
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6), expected);
+    EXPECT_EQ(texts.back(), stopped);
+    EXPECT_TRUE(window_.Messages().empty());
+}
+
+TEST_F(PlayLoopTest, NothingSelectedSaysSoAndALaterPlayStarts)
+{
+    AddFoundSong("a.mid", shortSong);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(window_.WaitFor([] { return g_playThreadRunning == 0; }));
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_EQ(window_.Messages(), std::vector<std::string>{nothingSelected});
+    EXPECT_TRUE(window_.TextsSet(IDC_PLAY_STATUS).empty());
+
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForPlayStatusTexts(1));
+    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS).front(), "0000_a.midを演奏中です。");
+}
+
+TEST_F(PlayLoopTest, SelectionChangeStopsWithoutAText)
+{
+    AddFoundSong("a.mid", Bytes(NoteRestNote(480)));
+    FoundSelectionChanged();   // idle: nothing starts
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_EQ(g_playThreadRunning, 0);
+
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForLogged("short 90 3c"));
+    FoundSelectionChanged();
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_EQ(g_playThreadRunning, 0);
+    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS), std::vector<std::string>{"0000_a.midを演奏中です。"});
+    EXPECT_EQ(LoggedOperations(log_).back(), "close");
+}
+
+TEST_F(PlayLoopTest, StopRightAfterTheStartWaitsForTheNewThread)
+{
+    // With nothing selected each thread shows its message and ends: a stop that waited
+    // for the thread returns after the message.
+    AddFoundSong("a.mid", shortSong);
+    for (std::size_t round = 1; round <= 20; ++round) {
+        StartPlayThread();
+        StopPlayback();
+        EXPECT_EQ(g_playThreadRunning, 0) << round;
+        EXPECT_EQ(window_.Messages().size(), round);
+    }
+    EXPECT_TRUE(window_.TextsSet(IDC_PLAY_STATUS).empty());
+}
+
+class PlayLoopTiming : public PlayLoopTest {};
+
+TEST_F(PlayLoopTiming, StopDuringALongRestTakesEffectWhenTheRestEnds)
+{
+    AddFoundSong("a.mid", NoteRestNote(2400));   // 2500 ms
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForLogged("short 90 3c"));
+    Clock::time_point asked = Clock::now();
+    PlayOrStopPlayback();
+    double waited = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+
+    std::vector<LogLine> lines = ReadMidiLog(log_);
+    double rest = lines.back().milliseconds - LinesStartingWith(lines, "short 90 3c").front().milliseconds;
+    EXPECT_GE(rest, 2400.0);          // the armed rest is waited out
+    EXPECT_LT(rest, 2500.0 + 1500.0); // then within a second the device closes
+    EXPECT_GT(waited, 1500.0);
+    EXPECT_TRUE(LinesStartingWith(lines, "short 90 3e").empty());   // nothing after the rest
+    EXPECT_EQ(lines.back().operation, "close");
+    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS).back(), stopped);
+}
+
+TEST_F(PlayLoopTiming, StopAtOnceEndsALongRestPromptly)
+{
+    AddFoundSong("a.mid", NoteRestNote(57600));   // a minute
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForLogged("short 90 3c"));
+    Clock::time_point asked = Clock::now();
+    StopPlaybackAtOnce();
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2500));
+    EXPECT_EQ(g_playThreadRunning, 0);
+    EXPECT_EQ(LoggedOperations(log_).back(), "close");
+}
