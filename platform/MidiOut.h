@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+// One device; its user serialises the calls on it.
 class MidiOut {
 public:
     virtual ~MidiOut() = default;

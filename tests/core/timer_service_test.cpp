@@ -96,6 +96,8 @@ TEST(TimerService, RefusesDelaysAndResolutionsOutsideItsRange)
     for (const Case& c : cases)
         EXPECT_EQ(SetOneShotTimer(c.delay, c.resolution, RecordFiring, &firings) != 0, c.accepted)
             << c.delay << " " << c.resolution;
+    // The shortest accepted timer fires while firings still exists.
+    EXPECT_TRUE(WaitForCount(firings, 1, std::chrono::seconds(5)));
 }
 
 TEST(TimerService, RefusesATimerWhenEverySlotIsTaken)
