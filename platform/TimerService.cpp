@@ -1,5 +1,7 @@
 #include "platform/TimerService.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -46,6 +48,8 @@ PendingTimer* EarliestTimer(Service& service)
 
 void RunService()
 {
+    // Without this the kernel may defer every wake-up by its default 50 us of slack.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     Service& service = TheService();
     std::unique_lock<std::mutex> guard(service.lock);
     for (;;) {
