@@ -18,8 +18,12 @@ namespace {
 const char nothingSelectedText[] = "演奏するファイルが選択されていません。";
 const char playingText[] = "を演奏中です。";
 
-void WaitForPlayThread(bool fireTimers)
+void StopPlayThread(bool fireTimers)
 {
+    int wasRunning = g_playThreadRunning;
+    g_playing = 0;
+    if (wasRunning != 1)
+        return;
     ActiveWindow().WaitUntil(
         [fireTimers] {
             // The player may arm a new wait right after a firing; each poll ends it again.
@@ -28,14 +32,6 @@ void WaitForPlayThread(bool fireTimers)
             return g_playThreadRunning != 1;
         },
         100);
-}
-
-void StopPlayThread(bool fireTimers)
-{
-    int wasRunning = g_playThreadRunning;
-    g_playing = 0;
-    if (wasRunning == 1)
-        WaitForPlayThread(fireTimers);
 }
 
 }  // namespace
