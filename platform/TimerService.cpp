@@ -1,5 +1,6 @@
 #include "platform/TimerService.h"
 
+#include <pthread.h>
 #include <sys/prctl.h>
 
 #include <chrono>
@@ -10,6 +11,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Below the audio servers' and FluidSynth's own audio threads.
+constexpr int realTimePriority = 10;
 
 struct PendingTimer {
     unsigned int id = 0;   // 0: the slot is free
@@ -50,6 +54,11 @@ void RunService()
 {
     // Without this the kernel may defer every wake-up by its default 50 us of slack.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    // Real-time scheduling keeps a busy machine from delaying the wake-ups. Without the
+    // right to it (RLIMIT_RTPRIO) the request fails and the thread keeps normal scheduling.
+    sched_param priority = {};
+    priority.sched_priority = realTimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     Service& service = TheService();
     std::unique_lock<std::mutex> guard(service.lock);
     for (;;) {
