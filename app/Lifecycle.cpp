@@ -4,7 +4,9 @@
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchLoop.h"
+#include "playback/PlayLoop.h"
 #include "platform/HttpClient.h"
+#include "platform/TimerService.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ void StartUpProgram()
 void EndWorkers()
 {
     EndSearch();
+    StopPlaybackAtOnce();
+    StopTimerService();
 }
 
 void ShutdownCleanup()

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/Lifecycle.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
-#include "collect/MidiDownload.h"
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
-#include "platform/TimerService.h"
 
 namespace {
 
@@ -83,13 +82,14 @@ int RunPlayCommand(int argc, char** argv)
 
     ConsoleWindow window;
     SetWindow(&window);
-    CaptureWorkingDirectory();
+    StartUpProgram();
     g_playing = 1;
     g_playThreadRunning = 1;
     std::thread player(PlayNamedFiles, std::cref(request));
     WaitForEndOrInterrupt(interrupt);
     player.join();
-    StopTimerService();
+    EndWorkers();
+    ShutdownCleanup();
     SetWindow(nullptr);
     return 0;
 }
