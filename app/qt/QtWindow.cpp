@@ -1,0 +1,213 @@
+#include "app/qt/QtWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QThread>
+#include <QTimer>
+
+#include "app/qt/DisplayText.h"
+
+const char* const ControlIdProperty = "controlId";
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+std::string WidgetText(QWidget* widget)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return ToUtf8(line->text());
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        return ToUtf8(edit->toPlainText());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return ToUtf8(button->text());
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return ToUtf8(label->text());
+    return std::string();
+}
+
+bool IsTypedInto(QWidget* widget)
+{
+    auto* line = qobject_cast<QLineEdit*>(widget);
+    return line && !line->isReadOnly();
+}
+
+}  // namespace
+
+QtWindow::QtWindow(QWidget* dialog) : dialog_(dialog)
+{
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+        const QVariant id = child->property(ControlIdProperty);
+        if (id.isValid())
+            controls_[id.toInt()] = child;
+    }
+}
+
+bool QtWindow::OnDialogThread() const
+{
+    return QThread::currentThread() == dialog_->thread();
+}
+
+void QtWindow::Serve(const std::function<void()>& call)
+{
+    if (OnDialogThread())
+        call();
+    else
+        QMetaObject::invokeMethod(dialog_, call, Qt::BlockingQueuedConnection);
+}
+
+QWidget* QtWindow::Control(int control) const
+{
+    auto found = controls_.find(control);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void QtWindow::ShowText(int control, const std::string& text)
+{
+    QWidget* widget = Control(control);
+    texts_[control] = text;
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        pageCharset_ = JapaneseCharsetOf(text);
+        QString shown = DecodeForDisplay(text, pageCharset_);
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        edit->setPlainText(shown);
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setText(FromUtf8(text));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(FromUtf8(text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(FromUtf8(text));
+    }
+}
+
+void QtWindow::SetText(int control, const std::string& text)
+{
+    Serve([&] { ShowText(control, text); });
+}
+
+std::string QtWindow::GetText(int control)
+{
+    std::string text;
+    Serve([&] {
+        QWidget* widget = Control(control);
+        auto stored = texts_.find(control);
+        if (IsTypedInto(widget) || stored == texts_.end())
+            text = WidgetText(widget);
+        else
+            text = stored->second;
+    });
+    return text;
+}
+
+// Emptying a list is the program's change, not a new selection by the user.
+void QtWindow::ResetList(int control)
+{
+    Serve([&] {
+        if (auto* list = qobject_cast<QListWidget*>(Control(control))) {
+            const QSignalBlocker quiet(list);
+            list->clear();
+        }
+    });
+}
+
+void QtWindow::AddListLine(int control, const std::string& text)
+{
+    Serve([&] {
+        if (auto* list = qobject_cast<QListWidget*>(Control(control)))
+            list->addItem(DecodeForDisplay(text, pageCharset_));
+    });
+}
+
+int QtWindow::SelectedIndex(int control)
+{
+    int index = -1;
+    Serve([&] {
+        auto* list = qobject_cast<QListWidget*>(Control(control));
+        const QList<QListWidgetItem*> selected = list ? list->selectedItems() : QList<QListWidgetItem*>();
+        if (!selected.isEmpty())
+            index = list->row(selected.first());
+    });
+    return index;
+}
+
+bool QtWindow::IsChecked(int control)
+{
+    bool checked = false;
+    Serve([&] {
+        if (auto* box = qobject_cast<QCheckBox*>(Control(control)))
+            checked = box->isChecked();
+    });
+    return checked;
+}
+
+void QtWindow::SetChecked(int control, bool checked)
+{
+    Serve([&] {
+        if (auto* box = qobject_cast<QCheckBox*>(Control(control)))
+            box->setChecked(checked);
+    });
+}
+
+void QtWindow::ShowMessage(const std::string& text)
+{
+    Serve([&] {
+        if (messageHook_) {
+            const MessageHook hook = messageHook_;
+            hook(text);
+            return;
+        }
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tunehound"), FromUtf8(text),
+                        QMessageBox::Ok, dialog_->isVisible() ? dialog_ : nullptr);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    });
+}
+
+void QtWindow::Beep(int, int)
+{
+    Serve([] { QApplication::beep(); });
+}
+
+void QtWindow::WaitUntil(const std::function<bool()>& done, int pollMilliseconds)
+{
+    if (!OnDialogThread()) {
+        Window::WaitUntil(done, pollMilliseconds);
+        return;
+    }
+    ++waitDepth_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (!done()) {
+        QEventLoop poll;
+        QTimer::singleShot(pollMilliseconds, &poll, &QEventLoop::quit);
+        poll.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    QApplication::restoreOverrideCursor();
+    --waitDepth_;
+}
+
+bool QtWindow::IsWaiting() const
+{
+    return waitDepth_ > 0;
+}
+
+void QtWindow::SetMessageHook(MessageHook hook)
+{
+    messageHook_ = std::move(hook);
+}

@@ -1,0 +1,20 @@
+#include "app/qt/TunehoundApp.h"
+
+#include <QIcon>
+
+#include "app/qt/TunehoundDlg.h"
+
+CTunehoundApp::CTunehoundApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Tunehound"));
+    setApplicationVersion(QStringLiteral("1.1"));
+    setDesktopFileName(QStringLiteral("tunehound"));
+    setWindowIcon(QIcon(QStringLiteral(":/tunehound.svg")));
+}
+
+bool CTunehoundApp::InitInstance()
+{
+    CTunehoundDlg dialog;
+    dialog.exec();
+    return false;
+}

@@ -1,0 +1,230 @@
+#include "app/qt/TunehoundDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/Commands.h"
+#include "app/Lifecycle.h"
+#include "app/qt/AboutDlg.h"
+#include "app/qt/DialogUnits.h"
+#include "app/qt/HelpPage.h"
+#include "app/qt/MainTemplate.h"
+
+namespace {
+
+const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
+
+QWidget* CreateWidget(ControlKind kind, QWidget* parent)
+{
+    switch (kind) {
+    case ControlKind::DefaultButton: {
+        auto* button = new QPushButton(parent);
+        button->setDefault(true);
+        return button;
+    }
+    case ControlKind::Button:
+        return new QPushButton(parent);
+    case ControlKind::PageText: {
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setReadOnly(true);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return edit;
+    }
+    case ControlKind::ReadOnlyLine: {
+        auto* line = new QLineEdit(parent);
+        line->setReadOnly(true);
+        return line;
+    }
+    case ControlKind::UrlEdit:
+        return new QLineEdit(parent);
+    case ControlKind::FoundList: {
+        auto* list = new QListWidget(parent);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return list;
+    }
+    case ControlKind::StockList:
+        return new QListWidget(parent);
+    case ControlKind::Label: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return label;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CTunehoundDlg::CTunehoundDlg()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    setFont(font);
+    CreateControls();
+    CreateContextMenu();
+    RouteCommands();
+    connect(this, &QDialog::finished, this, &CTunehoundDlg::OnDestroy);
+    OnInitDialog();
+}
+
+// A dialog destroyed without ending (never shown, or its owner going first) still ends
+// the workers before the lists they use are released.
+CTunehoundDlg::~CTunehoundDlg()
+{
+    OnDestroy();
+}
+
+QtWindow& CTunehoundDlg::Port()
+{
+    return *window_;
+}
+
+void CTunehoundDlg::CreateControls()
+{
+    const DialogBaseUnits units = BaseUnitsOf(font());
+    setFixedSize(DialogUnitsToPixels(0, 0, MainTemplateWidth, MainTemplateHeight, units).size());
+    QWidget* previous = nullptr;
+    for (int i = 0; i < MainTemplateCount; ++i) {
+        const ControlTemplate& control = MainTemplate[i];
+        QWidget* widget = CreateWidget(control.kind, this);
+        widget->setProperty(ControlIdProperty, control.id);
+        widget->setGeometry(
+            DialogUnitsToPixels(control.x, control.y, control.width, control.height, units));
+        controls_[control.id] = widget;
+        if (control.kind == ControlKind::Label)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+    checkUrl_ = qobject_cast<QCheckBox*>(Control(IDC_CHECK_URL));
+}
+
+// The desktop owns the window menu, so the about item goes in the background's own menu.
+void CTunehoundDlg::CreateContextMenu()
+{
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setSeparatorsCollapsible(false);
+    contextMenu_->addSeparator();
+    connect(contextMenu_->addAction(QString::fromUtf8(aboutItemText)), &QAction::triggered, this,
+            &CTunehoundDlg::OnAbout);
+}
+
+void CTunehoundDlg::RouteCommands()
+{
+    auto routeClick = [this](int control, void (CTunehoundDlg::*handler)()) {
+        connect(qobject_cast<QPushButton*>(Control(control)), &QPushButton::clicked, this, handler);
+    };
+    routeClick(IDC_START_SEARCH, &CTunehoundDlg::OnStartStop);
+    routeClick(IDC_ADD_URL, &CTunehoundDlg::OnAddUrl);
+    routeClick(IDC_PLAY, &CTunehoundDlg::OnPlayStop);
+    routeClick(IDC_HELP_BUTTON, &CTunehoundDlg::OnHelpButton);
+    routeClick(IDOK, &CTunehoundDlg::OnOK);
+    connect(qobject_cast<QListWidget*>(Control(IDC_FOUND_LIST)), &QListWidget::itemSelectionChanged,
+            this, &CTunehoundDlg::OnSelchangeFoundList);
+}
+
+QWidget* CTunehoundDlg::Control(int control) const
+{
+    auto found = controls_.find(control);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void CTunehoundDlg::OnInitDialog()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/tunehound.svg")));
+    window_ = std::make_unique<QtWindow>(this);
+    SetWindow(window_.get());
+    setWindowTitle(QStringLiteral("Tunehound Ver 1.1"));
+    for (int i = 0; i < MainTemplateCount; ++i)
+        if (MainTemplate[i].startUpText)
+            window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);
+    StartUpProgram();
+    window_->SetText(IDC_URL_EDIT, "http://");
+    window_->SetChecked(IDC_CHECK_URL, true);
+}
+
+void CTunehoundDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QWidget* under = childAt(event->pos());
+    if (under && !qobject_cast<QLabel*>(under)) {
+        event->ignore();
+        return;
+    }
+    contextMenu_->popup(event->globalPos());
+}
+
+// A close asked for while a stop is being waited for is user input too, and waits.
+void CTunehoundDlg::closeEvent(QCloseEvent* event)
+{
+    if (window_ && window_->IsWaiting()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CTunehoundDlg::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CTunehoundDlg::OnStartStop()
+{
+    StartStopSearch();
+}
+
+void CTunehoundDlg::OnAddUrl()
+{
+    AddUrlFromEdit();
+}
+
+void CTunehoundDlg::OnPlayStop()
+{
+    PlayOrStopPlayback();
+}
+
+void CTunehoundDlg::OnSelchangeFoundList()
+{
+    FoundSelectionChanged();
+}
+
+void CTunehoundDlg::OnHelpButton()
+{
+    QDesktopServices::openUrl(HelpPageUrl());
+}
+
+void CTunehoundDlg::OnOK()
+{
+    if (!QuitRefused())
+        accept();
+}
+
+// Every way the dialog ends comes here: the workers and the timer end, served by the
+// window meanwhile, before the lists they use are released.
+void CTunehoundDlg::OnDestroy()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    EndWorkers();
+    ShutdownCleanup();
+    SetWindow(nullptr);
+}

@@ -1,0 +1,50 @@
+// The real main window for QtTest cases: made in a fresh temporary working directory,
+// shown, with its message boxes recorded instead of shown.
+#pragma once
+
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/qt/TunehoundApp.h"
+#include "app/qt/TunehoundDlg.h"
+
+// main() for a QtTest class over the application object the program itself uses.
+#define TUNEHOUND_TEST_MAIN(TestClass)                  \
+    int main(int argc, char** argv)                     \
+    {                                                   \
+        CTunehoundApp app(argc, argv);                  \
+        TestClass test;                                 \
+        return QTest::qExec(&test, argc, argv);         \
+    }
+
+class DialogHarness {
+public:
+    DialogHarness();    // chdir into a fresh directory, then the dialog
+    ~DialogHarness();   // ends the dialog if the test has not
+
+    CTunehoundDlg& Dialog() { return *dialog_; }
+    QWidget* Control(int control) const;
+    template <class Widget>
+    Widget* ControlAs(int control) const { return qobject_cast<Widget*>(Control(control)); }
+
+    QString Text(int control) const;          // as the widget shows it
+    QStringList Lines(int control) const;     // the lines of a list box
+    void Click(int control);
+    void TypeUrl(const QString& text);
+    void Select(int control, int row);        // as the user's click would
+
+    const std::vector<std::string>& Messages() const { return messages_; }
+    QString Directory() const { return directory_.path(); }
+    QString MidiLogPath() const;              // where the log MIDI backend writes
+
+private:
+    QTemporaryDir directory_;
+    QString previousDirectory_;
+    std::vector<std::string> messages_;
+    std::unique_ptr<CTunehoundDlg> dialog_;
+};

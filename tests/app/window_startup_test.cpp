@@ -1,0 +1,213 @@
+// The main window as it opens: template 102's controls, captions and start-up state, the
+// about box behind the background menu, and the help page.
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "harness/DialogHarness.h"
+
+namespace {
+
+struct Expected {
+    int id;
+    int x, y, width, height;   // dialog units
+    const char* text;          // as shown at start-up
+};
+
+// Template order, which is also the tab order.
+const Expected mainControls[] = {
+    {IDOK, 210, 260, 80, 20, "終了"},
+    {IDC_START_SEARCH, 5, 240, 225, 15, "探索開始/終了"},
+    {IDC_PAGE_TEXT, 5, 5, 155, 185, ""},
+    {IDC_STATUS, 80, 195, 390, 12, ""},
+    {IDC_FOUND_LIST, 320, 5, 150, 170, ""},
+    {IDC_STOCK_LIST, 165, 5, 150, 170, ""},
+    {IDC_STOCK_COUNT, 240, 180, 75, 12, ""},
+    {IDC_URL_EDIT, 5, 220, 160, 15, "http://"},
+    {IDC_ADD_URL, 170, 220, 60, 15, "URL追加"},
+    {IDC_STATUS_LABEL, 5, 195, 70, 10, "状態"},
+    {IDC_STOCK_LABEL, 165, 180, 70, 10, "蓄積数"},
+    {IDC_FOUND_LABEL, 320, 180, 70, 10, "発見数"},
+    {IDC_FOUND_COUNT, 395, 180, 75, 12, ""},
+    {IDC_PLAY, 245, 240, 225, 15, "選択ファイルの演奏"},
+    {IDC_PLAY_STATUS, 245, 220, 225, 15, ""},
+    {IDC_HELP_BUTTON, 405, 260, 65, 20, "ヘルプ"},
+    {IDC_CHECK_URL, 5, 210, 120, 10, "URLのチェック"},
+};
+
+bool IsStatic(int id)
+{
+    return id == IDC_STATUS_LABEL || id == IDC_STOCK_LABEL || id == IDC_FOUND_LABEL;
+}
+
+// Dialog units of a font: its Latin letters' rounded average width, and its height.
+QSize BaseUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+QRect InPixels(int x, int y, int width, int height, QSize units)
+{
+    auto scale = [](int value, int unit, int divisor) { return (value * unit + divisor / 2) / divisor; };
+    return QRect(scale(x, units.width(), 4), scale(y, units.height(), 8), scale(width, units.width(), 4),
+                 scale(height, units.height(), 8));
+}
+
+// Receives what the Help button asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+}  // namespace
+
+class WindowStartUpTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpState();
+    void layoutAndTabOrder();
+    void plainTextEverywhere();
+    void aboutItemOpensAboutBox();
+    void helpOpensTopic100();
+};
+
+void WindowStartUpTest::startUpState()
+{
+    DialogHarness window;
+    QCOMPARE(window.Dialog().windowTitle(), QStringLiteral("Tunehound Ver 1.1"));
+    for (const Expected& control : mainControls)
+        QCOMPARE(window.Text(control.id), QString::fromUtf8(control.text));
+    QVERIFY(window.ControlAs<QCheckBox>(IDC_CHECK_URL)->isChecked());
+    QVERIFY(window.Lines(IDC_FOUND_LIST).isEmpty());
+    QVERIFY(window.Lines(IDC_STOCK_LIST).isEmpty());
+    QVERIFY(window.ControlAs<QPushButton>(IDOK)->isDefault());
+    QVERIFY(!window.Dialog().windowIcon().isNull());
+    QCOMPARE(window.Dialog().font().pointSize(), 9);
+    QCOMPARE(window.Dialog().font().family(), QApplication::font().family());
+    QVERIFY(window.Messages().empty());
+}
+
+void WindowStartUpTest::layoutAndTabOrder()
+{
+    DialogHarness window;
+    const QSize units = BaseUnits(window.Dialog().font());
+    QCOMPARE(window.Dialog().size(), InPixels(0, 0, 494, 286, units).size());
+    for (const Expected& control : mainControls) {
+        QWidget* widget = window.Control(control.id);
+        QVERIFY2(widget, qPrintable(QString::number(control.id)));
+        QCOMPARE(widget->geometry(), InPixels(control.x, control.y, control.width, control.height, units));
+        QCOMPARE(widget->focusPolicy() != Qt::NoFocus, !IsStatic(control.id));
+    }
+
+    QList<int> tabOrder;
+    QWidget* widget = window.Control(IDOK);
+    do {
+        const QVariant id = widget->property(ControlIdProperty);
+        if (id.isValid() && widget->focusPolicy() & Qt::TabFocus)
+            tabOrder << id.toInt();
+        widget = widget->nextInFocusChain();
+    } while (widget != window.Control(IDOK));
+    QList<int> expected;
+    for (const Expected& control : mainControls)
+        if (!IsStatic(control.id))
+            expected << control.id;
+    QCOMPARE(tabOrder, expected);
+}
+
+// Page texts may hold anything; no control may take it for markup.
+void WindowStartUpTest::plainTextEverywhere()
+{
+    DialogHarness window;
+    const std::string markup = "<b>bold</b> &amp; <a href=\"x\">link</a>";
+    Window& port = window.Dialog().Port();
+    port.SetText(IDC_STATUS, markup);
+    port.SetText(IDC_PAGE_TEXT, markup);
+    port.AddListLine(IDC_FOUND_LIST, markup);
+    port.AddListLine(IDC_STOCK_LIST, markup);
+    const QString shown = QString::fromStdString(markup);
+    QCOMPARE(window.Text(IDC_STATUS), shown);
+    QCOMPARE(window.Text(IDC_PAGE_TEXT), shown);
+    QCOMPARE(window.Lines(IDC_FOUND_LIST), QStringList{shown});
+    QCOMPARE(window.Lines(IDC_STOCK_LIST), QStringList{shown});
+    for (QLabel* label : window.Dialog().findChildren<QLabel*>())
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void WindowStartUpTest::aboutItemOpensAboutBox()
+{
+    DialogHarness window;
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(2, 2), window.Dialog().mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&window.Dialog(), &rightClick);
+    QMenu* menu = window.Dialog().findChild<QMenu*>();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction*> items = menu->actions();
+    QCOMPARE(items.size(), 2);
+    QVERIFY(items[0]->isSeparator());
+    QCOMPARE(items[1]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    menu->hide();
+
+    QString caption, version, okText, fontFamily;
+    bool iconShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        QVERIFY(about && about != &window.Dialog());
+        caption = about->windowTitle();
+        fontFamily = QFontInfo(about->font()).family();
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            if (label->pixmap().isNull())
+                version = label->text();
+            else
+                iconShown = true;
+        }
+        QPushButton* ok = about->findChild<QPushButton*>();
+        okText = ok->text();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    items[1]->trigger();
+    QCOMPARE(caption, QString::fromUtf8("Tunehoundのﾊﾞｰｼﾞｮﾝ情報"));
+    QCOMPARE(version, QStringLiteral("Tunehound Version 1.1"));
+    QCOMPARE(okText, QStringLiteral("OK"));
+    QVERIFY(iconShown);
+    QCOMPARE(fontFamily, QStringLiteral("IPAPGothic"));
+    QVERIFY(window.Dialog().isVisible());
+    QCOMPARE(window.Text(IDC_URL_EDIT), QStringLiteral("http://"));
+}
+
+void WindowStartUpTest::helpOpensTopic100()
+{
+    DialogHarness window;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    window.Click(IDC_HELP_BUTTON);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.opened.size(), 1);
+    const QUrl url = catcher.opened.first();
+    QCOMPARE(url.fragment(), QStringLiteral("topic100"));
+    QFile page(url.toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(html.contains(QStringLiteral("id=\"topic100\"")));
+    QVERIFY(html.contains(QStringLiteral("lang=\"ja\"")));
+}
+
+TUNEHOUND_TEST_MAIN(WindowStartUpTest)
+#include "window_startup_test.moc"
