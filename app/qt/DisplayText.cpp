@@ -64,12 +64,12 @@ QByteArray JapaneseCharsetOf(const std::string& page)
 QString DecodeForDisplay(const std::string& bytes, const QByteArray& charset)
 {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(view);
     if (!utf8.hasError())
         return text;
     if (!charset.isEmpty()) {
-        QStringDecoder japanese(charset.constData());
+        QStringDecoder japanese(charset.constData(), QStringDecoder::Flag::Stateless);
         if (japanese.isValid())
             return japanese.decode(view);
     }

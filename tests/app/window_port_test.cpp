@@ -1,0 +1,193 @@
+// The window port under the real dialog: writes from worker threads, message boxes that
+// hold their worker, the wait that keeps serving workers, and decoding for display.
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "app/qt/DisplayText.h"
+#include "harness/DialogHarness.h"
+
+namespace {
+
+// 日本 in each encoding, with the page's own declaration where it needs one.
+const std::string utf8Page = "<html>\xE6\x97\xA5\xE6\x9C\xAC</html>";
+const std::string shiftJisPage =
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\x93\xFA\x96\x7B";
+const std::string eucJpPage = "<meta charset='EUC-JP'>\xC6\xFC\xCB\xDC";
+
+}  // namespace
+
+class WindowPortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesForDisplayOnly_data();
+    void decodesForDisplayOnly();
+    void pageTextAndTitlesShownDecodedStoredUnchanged();
+    void workerWriteHasTakenEffectWhenItReturns();
+    void workerMessageBoxHoldsWorkerUntilDismissed();
+    void waitOnWindowThreadServesWorkers();
+    void closeDuringWaitIsDeferred();
+};
+
+void WindowPortTest::decodesForDisplayOnly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    const QString nihon = QString::fromUtf8("日本");
+    QTest::newRow("utf-8") << QByteArray::fromStdString(utf8Page) << QStringLiteral("<html>%1</html>").arg(nihon);
+    QTest::newRow("shift-jis declared") << QByteArray::fromStdString(shiftJisPage)
+                                        << QString::fromLatin1(shiftJisPage.substr(0, shiftJisPage.size() - 4).c_str()) + nihon;
+    QTest::newRow("euc-jp declared") << QByteArray::fromStdString(eucJpPage)
+                                     << QStringLiteral("<meta charset='EUC-JP'>") + nihon;
+    // 0x87 0x40 is a CP932 extension (circled 1) that plain Shift-JIS lacks.
+    QTest::newRow("cp932 extension") << QByteArray("<meta charset=sjis>\x87\x40")
+                                     << QString::fromUtf8("<meta charset=sjis>①");
+    QTest::newRow("undeclared falls back to latin-1") << QByteArray("caf\xE9") << QString::fromUtf8("café");
+    QTest::newRow("other declaration falls back to latin-1")
+        << QByteArray("<meta charset=\"iso-8859-1\">\x93\xFA") << QString::fromLatin1("<meta charset=\"iso-8859-1\">\x93\xFA");
+    QTest::newRow("charset without a value is no declaration")
+        << QByteArray("charset is Shift_JIS \x93\xFA") << QString::fromLatin1("charset is Shift_JIS \x93\xFA");
+    QTest::newRow("valid utf-8 wins over a declaration")
+        << QByteArray("<meta charset=shift_jis>\xE6\x97\xA5") << QString::fromUtf8("<meta charset=shift_jis>日");
+}
+
+void WindowPortTest::decodesForDisplayOnly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const std::string page = bytes.toStdString();
+    QCOMPARE(DecodeForDisplay(page, JapaneseCharsetOf(page)), shown);
+}
+
+// Titles arrive without a declaration of their own: they are decoded as the page that
+// holds them. Reading a control back gives the bytes that were written.
+void WindowPortTest::pageTextAndTitlesShownDecodedStoredUnchanged()
+{
+    DialogHarness window;
+    Window& port = window.Dialog().Port();
+    port.SetText(IDC_PAGE_TEXT, shiftJisPage + "\r\nnext line");
+    port.AddListLine(IDC_FOUND_LIST, "\x8B\xC8");   // 曲 in Shift-JIS
+    QVERIFY(window.Text(IDC_PAGE_TEXT).endsWith(QString::fromUtf8("日本\nnext line")));
+    QCOMPARE(window.Lines(IDC_FOUND_LIST), QStringList{QString::fromUtf8("曲")});
+    QCOMPARE(port.GetText(IDC_PAGE_TEXT), shiftJisPage + "\r\nnext line");
+
+    port.SetText(IDC_PAGE_TEXT, eucJpPage);
+    port.AddListLine(IDC_FOUND_LIST, "\xB6\xCA");   // 曲 in EUC-JP
+    QCOMPARE(window.Lines(IDC_FOUND_LIST).last(), QString::fromUtf8("曲"));
+}
+
+void WindowPortTest::workerWriteHasTakenEffectWhenItReturns()
+{
+    DialogHarness window;
+    std::atomic<int> written{0};
+    std::string readBack;
+    int selected = -2;
+    bool checked = true;
+    std::thread worker([&] {
+        Window& port = ActiveWindow();
+        port.SetText(IDC_STATUS, "http://a/ を読み込みました。");
+        port.AddListLine(IDC_FOUND_LIST, "Song");
+        port.SetChecked(IDC_CHECK_URL, false);
+        written = 1;
+        readBack = port.GetText(IDC_URL_EDIT);
+        selected = port.SelectedIndex(IDC_FOUND_LIST);
+        checked = port.IsChecked(IDC_CHECK_URL);
+        written = 2;
+    });
+    // While this thread serves nothing, the worker's first write cannot return.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QCOMPARE(written.load(), 0);
+    QTRY_VERIFY(written >= 1);
+    QCOMPARE(window.Text(IDC_STATUS), QString::fromUtf8("http://a/ を読み込みました。"));
+    QCOMPARE(window.Lines(IDC_FOUND_LIST), QStringList{QStringLiteral("Song")});
+    QTRY_COMPARE(written.load(), 2);
+    worker.join();
+    QCOMPARE(readBack, std::string("http://"));
+    QCOMPARE(selected, -1);
+    QVERIFY(!checked);
+}
+
+void WindowPortTest::workerMessageBoxHoldsWorkerUntilDismissed()
+{
+    DialogHarness window;
+    window.Dialog().Port().SetMessageHook(nullptr);   // the real box
+    std::atomic<int> returned{0};
+    std::thread worker([&] {
+        ActiveWindow().ShowMessage("演奏するファイルが選択されていません。");
+        returned = 1;
+    });
+    // The box runs its own loop on this thread: look at it from inside that loop.
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    int returnedWhileShown = -1;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        text = box->text();
+        format = box->textFormat();
+        QTest::qWait(200);
+        returnedWhileShown = returned.load();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll.start(10);
+    QTRY_COMPARE(returned.load(), 1);
+    QCOMPARE(text, QString::fromUtf8("演奏するファイルが選択されていません。"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(returnedWhileShown, 0);
+    worker.join();
+}
+
+// The window's own thread waits for a worker that needs the window to get there.
+void WindowPortTest::waitOnWindowThreadServesWorkers()
+{
+    DialogHarness window;
+    QtWindow& port = window.Dialog().Port();
+    bool waitCursorShown = false;
+    port.SetMessageHook([&](const std::string&) {
+        waitCursorShown = QApplication::overrideCursor() &&
+                          QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    std::atomic<int> finished{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) {
+            ActiveWindow().SetText(IDC_PLAY_STATUS, std::to_string(i));
+            ActiveWindow().SelectedIndex(IDC_FOUND_LIST);
+        }
+        ActiveWindow().ShowMessage("エラーが起きました。");
+        finished = 1;
+    });
+    port.WaitUntil([&] { return finished.load() == 1; }, 100);
+    worker.join();
+    QCOMPARE(window.Text(IDC_PLAY_STATUS), QStringLiteral("49"));
+    QVERIFY(waitCursorShown);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!port.IsWaiting());
+}
+
+void WindowPortTest::closeDuringWaitIsDeferred()
+{
+    DialogHarness window;
+    QtWindow& port = window.Dialog().Port();
+    bool closed = true;
+    int polls = 0;
+    port.WaitUntil([&] {
+        if (++polls == 2)
+            closed = window.Dialog().close();
+        return polls >= 3;
+    }, 10);
+    QVERIFY(!closed);
+    QVERIFY(window.Dialog().isVisible());
+    QVERIFY(window.Dialog().close());
+}
+
+TUNEHOUND_TEST_MAIN(WindowPortTest)
+#include "window_port_test.moc"
