@@ -7,7 +7,6 @@
 CTunehoundApp::CTunehoundApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tunehound"));
-    setApplicationVersion(QStringLiteral("1.1"));
     setDesktopFileName(QStringLiteral("tunehound"));
     setWindowIcon(QIcon(QStringLiteral(":/tunehound.svg")));
 }
