@@ -81,6 +81,8 @@ QWidget* QtWindow::Control(int control) const
 void QtWindow::ShowText(int control, const std::string& text)
 {
     QWidget* widget = Control(control);
+    if (!widget)
+        return;
     texts_[control] = text;
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
         pageCharset_ = JapaneseCharsetOf(text);
@@ -180,9 +182,11 @@ void QtWindow::ShowMessage(const std::string& text)
     });
 }
 
+// The beep comes from the timer's thread, which must not wait on the window: it is
+// posted and the caller goes on at once.
 void QtWindow::Beep(int, int)
 {
-    Serve([] { QApplication::beep(); });
+    QMetaObject::invokeMethod(dialog_, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 void QtWindow::WaitUntil(const std::function<bool()>& done, int pollMilliseconds)

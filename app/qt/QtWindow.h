@@ -1,6 +1,7 @@
 // The window port over the Qt dialog's controls. Every call runs on the dialog's thread:
 // a call from a worker thread blocks until that thread has served it, so a write has
 // taken effect when it returns and a message box holds its caller until dismissed.
+// Only the beep is posted without waiting.
 #pragma once
 
 #include <QByteArray>
