@@ -1,0 +1,61 @@
+// Hostile bytes for the link scanner and URL resolution. The input's first line is the page
+// URL, the rest the page. Transfers are aborted first, so MIDI links fail at once and no
+// byte reaches the network or the disk.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "crawler/CrawlLists.h"
+#include "crawler/LinkExtract.h"
+#include "crawler/PageFetch.h"
+#include "crawler/SearchLoop.h"
+#include "crawler/UrlResolve.h"
+#include "platform/HttpClient.h"
+#include "textutil/TextScan.h"
+
+namespace {
+
+unsigned int previousLength = 0;
+
+void LoadPage(const uint8_t* data, size_t size)
+{
+    const size_t length = size < PageBufferSize - 1 ? size : PageBufferSize - 1;
+    std::memcpy(PageBuffer, data, length);
+    if (previousLength > length)
+        std::memset(PageBuffer + length, 0, previousLength - length);
+    PageBuffer[PageBufferSize - 1] = 0;
+    PageLength = static_cast<unsigned int>(length);
+    previousLength = PageLength;
+}
+
+void ResolveAsLink(const uint8_t* data, size_t size)
+{
+    char link[TextBufferSize];
+    const size_t length = size < TextBufferSize - 1 ? size : TextBufferSize - 1;
+    std::memcpy(link, data, length);
+    link[length] = 0;
+    ResolveLink(link);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool aborted = (AbortTransfers(), true);
+    (void)aborted;
+    ResetCrawlLists();
+    g_searching.store(1);
+
+    const uint8_t* newline = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
+    const size_t urlLength = newline ? static_cast<size_t>(newline - data) : 0;
+    const size_t copied = urlLength < sizeof CurrentUrl - 1 ? urlLength : sizeof CurrentUrl - 1;
+    std::memcpy(CurrentUrl, data, copied);
+    CurrentUrl[copied] = 0;
+    ComputeBaseDirectory();
+
+    const size_t pageStart = newline ? urlLength + 1 : 0;
+    ResolveAsLink(data + pageStart, size - pageStart);
+    LoadPage(data + pageStart, size - pageStart);
+    ProcessPage();
+    return 0;
+}
