@@ -134,7 +134,6 @@ bool CurlTransfer::SetTarget(const char* url)
 
 HttpOutcome CurlTransfer::Run(const char* url, unsigned int* count)
 {
-    *count = 0;
     progress_.Opening();
     if (abortRequested.load() || !SetTarget(url))
         return HttpCannotOpen;

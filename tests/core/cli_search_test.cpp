@@ -27,17 +27,19 @@ public:
         int out[2], err[2];
         if (pipe(out) != 0 || pipe(err) != 0)
             return;
+        // Built before the fork: the child of a threaded process may only call what is
+        // async-signal-safe until it execs.
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(TUNEHOUND_CLI));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
             dup2(err[1], 2);
             close(out[0]);
             close(err[0]);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(TUNEHOUND_CLI));
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
             execv(TUNEHOUND_CLI, argv.data());
             _exit(127);
         }
