@@ -6,6 +6,7 @@
 
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
+#include "platform/TimerService.h"
 #include "support/PlaybackSupport.h"
 #include "support/RecordingWindow.h"
 
@@ -156,6 +157,17 @@ TEST_F(PlayerTest, WaitTheTimerRefusesEndsTheSongAndSaysSo)
     EXPECT_EQ(Play(480, track), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     std::vector<std::string> expected = {"open", gmSystemOn, "short 90 3c 64", gmSystemOn, "reset", "close"};
+    EXPECT_EQ(LoggedOperations(log_), expected);
+    EXPECT_EQ(window_.Messages(), std::vector<std::string>{genericError});
+    EXPECT_EQ(g_songPlaying, 0);
+}
+
+TEST_F(PlayerTest, TimerRefusedAtTheStartSaysSoAndEndsTheSong)
+{
+    StopTimerService();   // from now on every timer is refused
+    Bytes track = Joined({{0x00, 0x90, 0x3C, 0x64}, endOfTrack});
+    EXPECT_EQ(Play(480, track), 0);
+    std::vector<std::string> expected = {"open", gmSystemOn, gmSystemOn, "reset", "close"};
     EXPECT_EQ(LoggedOperations(log_), expected);
     EXPECT_EQ(window_.Messages(), std::vector<std::string>{genericError});
     EXPECT_EQ(g_songPlaying, 0);
