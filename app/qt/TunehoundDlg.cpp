@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,21 @@ namespace {
 
 const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 
+// The page text takes Return for itself, so that it does not press the default button.
+class PageTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+        else
+            QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
 QWidget* CreateWidget(ControlKind kind, QWidget* parent)
 {
     switch (kind) {
@@ -35,7 +51,7 @@ QWidget* CreateWidget(ControlKind kind, QWidget* parent)
     case ControlKind::Button:
         return new QPushButton(parent);
     case ControlKind::PageText: {
-        auto* edit = new QPlainTextEdit(parent);
+        auto* edit = new PageTextEdit(parent);
         edit->setReadOnly(true);
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -85,6 +85,7 @@ private slots:
     void startUpState();
     void layoutAndTabOrder();
     void plainTextEverywhere();
+    void returnInPageTextStaysReturnInUrlEditQuits();
     void aboutItemOpensAboutBox();
     void helpOpensTopic100();
 };
@@ -149,6 +150,17 @@ void WindowStartUpTest::plainTextEverywhere()
     QCOMPARE(window.Lines(IDC_STOCK_LIST), QStringList{shown});
     for (QLabel* label : window.Dialog().findChildren<QLabel*>())
         QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+// The page text accepts Return; elsewhere Return presses the default button, Quit.
+void WindowStartUpTest::returnInPageTextStaysReturnInUrlEditQuits()
+{
+    DialogHarness window;
+    QTest::keyClick(window.Control(IDC_PAGE_TEXT), Qt::Key_Return);
+    QVERIFY(window.Dialog().isVisible());
+    QTest::keyClick(window.Control(IDC_URL_EDIT), Qt::Key_Return);
+    QVERIFY(!window.Dialog().isVisible());
+    QCOMPARE(window.Dialog().result(), int(QDialog::Accepted));
 }
 
 void WindowStartUpTest::aboutItemOpensAboutBox()
