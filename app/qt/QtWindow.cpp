@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,7 +179,12 @@ void QtWindow::ShowMessage(const std::string& text)
                         QMessageBox::Ok, dialog_->isVisible() ? dialog_ : nullptr);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
+        // A box raised during a wait is for clicking: it gets the arrow, not the wait cursor.
+        if (IsWaiting())
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
         box.exec();
+        if (IsWaiting())
+            QApplication::restoreOverrideCursor();
     });
 }
 
@@ -195,13 +201,16 @@ void QtWindow::WaitUntil(const std::function<bool()>& done, int pollMilliseconds
         Window::WaitUntil(done, pollMilliseconds);
         return;
     }
+    // The poll timer wakes the loop at least every pollMilliseconds; a worker's call wakes
+    // it sooner. processEvents, unlike a nested event loop, still runs once the
+    // application has been told to quit.
     ++waitDepth_;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    while (!done()) {
-        QEventLoop poll;
-        QTimer::singleShot(pollMilliseconds, &poll, &QEventLoop::quit);
-        poll.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    QTimer poll;
+    poll.start(pollMilliseconds);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     QApplication::restoreOverrideCursor();
     --waitDepth_;
 }

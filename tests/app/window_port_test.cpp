@@ -33,6 +33,7 @@ private slots:
     void workerMessageBoxHoldsWorkerUntilDismissed();
     void waitOnWindowThreadServesWorkers();
     void closeDuringWaitIsDeferred();
+    void waitServesWorkersAfterTheApplicationIsToldToExit();
 };
 
 void WindowPortTest::decodesForDisplayOnly_data()
@@ -187,6 +188,22 @@ void WindowPortTest::closeDuringWaitIsDeferred()
     QVERIFY(!closed);
     QVERIFY(window.Dialog().isVisible());
     QVERIFY(window.Dialog().close());
+}
+
+// Shutdown may come through the application's own exit, which ends every event loop at
+// once; the wait for the workers must go on serving them all the same.
+void WindowPortTest::waitServesWorkersAfterTheApplicationIsToldToExit()
+{
+    DialogHarness window;
+    QCoreApplication::exit(0);
+    std::atomic<int> finished{0};
+    std::thread worker([&] {
+        ActiveWindow().SetText(IDC_STATUS, "停止しました。");
+        finished = 1;
+    });
+    window.Dialog().Port().WaitUntil([&] { return finished.load() == 1; }, 100);
+    worker.join();
+    QCOMPARE(window.Text(IDC_STATUS), QString::fromUtf8("停止しました。"));
 }
 
 TUNEHOUND_TEST_MAIN(WindowPortTest)
