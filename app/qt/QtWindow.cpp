@@ -180,10 +180,11 @@ void QtWindow::ShowMessage(const std::string& text)
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(Qt::ApplicationModal);
         // A box raised during a wait is for clicking: it gets the arrow, not the wait cursor.
-        if (IsWaiting())
+        const bool waiting = IsWaiting();
+        if (waiting)
             QApplication::setOverrideCursor(Qt::ArrowCursor);
         box.exec();
-        if (IsWaiting())
+        if (waiting)
             QApplication::restoreOverrideCursor();
     });
 }

@@ -129,7 +129,6 @@ void CTunehoundDlg::CreateControls()
             setTabOrder(previous, widget);
         previous = widget;
     }
-    checkUrl_ = qobject_cast<QCheckBox*>(Control(IDC_CHECK_URL));
 }
 
 // The desktop owns the window menu, so the about item goes in the background's own menu.

@@ -8,7 +8,6 @@
 
 #include "app/qt/QtWindow.h"
 
-class QCheckBox;
 class QMenu;
 
 class CTunehoundDlg : public QDialog {
@@ -41,7 +40,6 @@ private:
     void OnDestroy();
 
     std::map<int, QWidget*> controls_;
-    QCheckBox* checkUrl_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     std::unique_ptr<QtWindow> window_;
     bool ended_ = false;
