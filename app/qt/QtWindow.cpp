@@ -178,7 +178,9 @@ void QtWindow::ShowMessage(const std::string& text)
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tunehound"), FromUtf8(text),
                         QMessageBox::Ok, dialog_->isVisible() ? dialog_ : nullptr);
         box.setTextFormat(Qt::PlainText);
+        // System-modal: the whole program waits, and the box stays above other windows.
         box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
         // A box raised during a wait is for clicking: it gets the arrow, not the wait cursor.
         const bool waiting = IsWaiting();
         if (waiting)

@@ -126,6 +126,8 @@ void WindowPortTest::workerMessageBoxHoldsWorkerUntilDismissed()
     // The box runs its own loop on this thread: look at it from inside that loop.
     QString text;
     Qt::TextFormat format = Qt::AutoText;
+    Qt::WindowModality modality = Qt::NonModal;
+    bool onTop = false;
     int returnedWhileShown = -1;
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
@@ -135,6 +137,8 @@ void WindowPortTest::workerMessageBoxHoldsWorkerUntilDismissed()
         poll.stop();
         text = box->text();
         format = box->textFormat();
+        modality = box->windowModality();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         QTest::qWait(200);
         returnedWhileShown = returned.load();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -143,6 +147,8 @@ void WindowPortTest::workerMessageBoxHoldsWorkerUntilDismissed()
     QTRY_COMPARE(returned.load(), 1);
     QCOMPARE(text, QString::fromUtf8("演奏するファイルが選択されていません。"));
     QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(modality, Qt::ApplicationModal);
+    QVERIFY(onTop);
     QCOMPARE(returnedWhileShown, 0);
     worker.join();
 }
