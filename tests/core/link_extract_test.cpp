@@ -12,17 +12,10 @@
 #include "crawler/UrlResolve.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
+#include "support/StockContents.h"
 #include "support/TempDirectory.h"
 
 namespace {
-
-std::vector<std::string> StockUrls()
-{
-    std::vector<std::string> urls;
-    for (int i = 0; i < StockCount.load(); ++i)
-        urls.push_back(StockList[i].url);
-    return urls;
-}
 
 class LinkExtractTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "crawler/SearchLoop.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
+#include "support/StartedProgramFixture.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -18,30 +19,13 @@ namespace {
 const char listEmpty[] = "URLのリストが空です。URLを追加してください。";
 const char cannotAdd[] = "追加できないURLです。";
 
-class SearchCommandsTest : public ::testing::Test {
+class SearchCommandsTest : public StartedProgramFixture {
 protected:
-    void SetUp() override
-    {
-        StartUpProgram();
-        window.SetChecked(IDC_CHECK_URL, true);
-    }
-
-    void TearDown() override
-    {
-        server.ReleaseHeld();
-        EndWorkers();
-        ShutdownCleanup();
-    }
-
     void Type(const std::string& text)
     {
         window.SetText(IDC_URL_EDIT, text);
         AddUrlFromEdit();
     }
-
-    TempDirectory directory;
-    RecordingWindow window;
-    FixtureServer server;
 };
 
 TEST_F(SearchCommandsTest, StartWithAnEmptyStockListIsError105)

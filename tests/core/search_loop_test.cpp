@@ -14,6 +14,8 @@
 #include "crawler/SearchLoop.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
+#include "support/StartedProgramFixture.h"
+#include "support/StockContents.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -21,29 +23,8 @@ namespace {
 const char stopped[] = "停止しました。";
 const char allDone[] = "URLを全て処理しました。";
 
-std::vector<std::string> StockUrls()
-{
-    std::vector<std::string> urls;
-    for (int i = 0; i < StockCount.load(); ++i)
-        urls.push_back(StockList[i].url);
-    return urls;
-}
-
-class SearchLoopTest : public ::testing::Test {
+class SearchLoopTest : public StartedProgramFixture {
 protected:
-    void SetUp() override
-    {
-        StartUpProgram();
-        window.SetChecked(IDC_CHECK_URL, true);
-    }
-
-    void TearDown() override
-    {
-        server.ReleaseHeld();
-        EndWorkers();
-        ShutdownCleanup();
-    }
-
     void AddUrls(const std::vector<std::string>& urls)
     {
         for (const std::string& url : urls) {
@@ -72,10 +53,6 @@ protected:
         server.AddPage("/song.mid", FixtureSongBytes(), 200, "audio/midi");
         server.AddPage("/other.html", "<a href=\"/\">Home</a>");
     }
-
-    TempDirectory directory;
-    RecordingWindow window;
-    FixtureServer server;
 };
 
 TEST_F(SearchLoopTest, TheRoadOfOnePage)

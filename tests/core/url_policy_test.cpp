@@ -9,6 +9,7 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/UrlResolve.h"
+#include "support/StockContents.h"
 
 namespace {
 
@@ -20,21 +21,6 @@ protected:
         std::strcpy(BaseDirectory, "http://host/dir/");
     }
     void TearDown() override { ResetCrawlLists(); }
-
-    static std::vector<int> StockScores()
-    {
-        std::vector<int> scores;
-        for (int i = 0; i < StockCount.load(); ++i)
-            scores.push_back(StockList[i].score);
-        return scores;
-    }
-    static std::vector<std::string> StockUrls()
-    {
-        std::vector<std::string> urls;
-        for (int i = 0; i < StockCount.load(); ++i)
-            urls.push_back(StockList[i].url);
-        return urls;
-    }
 };
 
 TEST_F(UrlPolicyTest, AdmitsOnlyNewNonMediaNonScriptUrls)

@@ -1,0 +1,31 @@
+// The fixture the search tests share: the program started in a fresh working directory
+// with the URL check ticked, the recording window and a fixture site; afterwards the
+// held pages are let go, the workers ended and the program cleaned up.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/Lifecycle.h"
+#include "support/FixtureServer.h"
+#include "support/RecordingWindow.h"
+#include "support/TempDirectory.h"
+
+class StartedProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartUpProgram();
+        window.SetChecked(IDC_CHECK_URL, true);
+    }
+
+    void TearDown() override
+    {
+        server.ReleaseHeld();
+        EndWorkers();
+        ShutdownCleanup();
+    }
+
+    TempDirectory directory;
+    RecordingWindow window;
+    FixtureServer server;
+};
