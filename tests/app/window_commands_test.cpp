@@ -13,6 +13,8 @@
 #include "playback/PlayLoop.h"
 #include "support/FixtureServer.h"
 #include "support/PlaybackSupport.h"
+#include "support/SmfBytes.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -23,9 +25,9 @@ const char nothingSelectedText[] = "演奏するファイルが選択されて�
 
 // Eight seconds of eighth notes: long enough to be stopped, each wait short so a stop
 // comes within an eighth.
-Bytes EighthNotesSong(int notes)
+SmfBytes EighthNotesSong(int notes)
 {
-    Bytes track = {
+    SmfBytes track = {
         0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // delta 0, tempo 500000 us a quarter
     };
     for (int i = 0; i < notes; ++i) {
@@ -35,9 +37,8 @@ Bytes EighthNotesSong(int notes)
         };
         track.insert(track.end(), note, note + sizeof note);
     }
-    const unsigned char end[] = {0x00, 0xFF, 0x2F, 0x00};   // delta 0, end of track
-    track.insert(track.end(), end, end + sizeof end);
-    return FormatZeroFile(96, track);
+    track.insert(track.end(), EndOfTrack.begin(), EndOfTrack.end());
+    return SmfFile(0, 96, {track});
 }
 
 // A found entry as a search leaves it: the saved file, the list entry and its line.
@@ -45,7 +46,7 @@ void AddFoundSong(DialogHarness& window, const std::string& url, const std::stri
 {
     char name[PathBufferSize];
     SavedFileName(FoundCount.load(), url.c_str(), name);
-    WriteFile(window.Directory().toStdString() + "/" + name, EighthNotesSong(64));
+    WriteFileBytes(window.Directory().toStdString() + "/" + name, EighthNotesSong(64));
     AddFound(url.c_str(), title.c_str());
     window.Dialog().Port().AddListLine(IDC_FOUND_LIST, title);
 }

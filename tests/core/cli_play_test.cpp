@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "support/PlaybackSupport.h"
+#include "support/SmfBytes.h"
+#include "support/TempDirectory.h"
 
 extern char** environ;
 
@@ -99,11 +101,32 @@ private:
     std::string errors_;
 };
 
-const Bytes shortSong = {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00};
+// Each test plays in a fresh working directory, logging to midi.log there.
+class CliPlay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.Entered());
+        UseLogOutput(log);
+    }
+
+    // Saves a format-0 song of one note under name.
+    void SaveShortSong(const char* name)
+    {
+        const SmfBytes track = {
+            0x00, 0x90, 0x3C, 0x64,   // note-on
+            0x00, 0xFF, 0x2F, 0x00,   // end of track
+        };
+        WriteFileBytes(directory.File(name), SmfFile(0, 480, {track}));
+    }
+
+    TempDirectory directory;
+    std::string log = directory.File("midi.log");
+};
 
 }  // namespace
 
-TEST(CliPlay, BadArgumentsShowTheUsage)
+TEST_F(CliPlay, BadArgumentsShowTheUsage)
 {
     for (std::vector<std::string> arguments :
          {std::vector<std::string>{}, {"--loop"}, {"--bogus", "a.mid"}, {"a.mid", "--loop"}}) {
@@ -114,27 +137,23 @@ TEST(CliPlay, BadArgumentsShowTheUsage)
     }
 }
 
-TEST(CliPlay, PlaysEachNamedFileOnceInTurn)
+TEST_F(CliPlay, PlaysEachNamedFileOnceInTurn)
 {
-    std::string directory = EnterFreshWorkingDirectory();
-    WriteFile(directory + "/0000_a.mid", FormatZeroFile(480, shortSong));
-    WriteFile(directory + "/0001_b.mid", FormatZeroFile(480, shortSong));
-    UseLogOutput(directory + "/midi.log");
+    SaveShortSong("0000_a.mid");
+    SaveShortSong("0001_b.mid");
     PlayCommand command({"0001_b.mid", "0000_a.mid"});
     ASSERT_TRUE(command.Started());
     EXPECT_EQ(command.ExitCode(), 0);
     EXPECT_EQ(command.Output(),
               "play-status: 0001_b.midを演奏中です。\n"
               "play-status: 0000_a.midを演奏中です。\n");
-    std::vector<std::string> operations = LoggedOperations(directory + "/midi.log");
+    std::vector<std::string> operations = LoggedOperations(log);
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "short 90 3c 64"), 2);
 }
 
-TEST(CliPlay, MissingFileShowsItsMessagesAndTheNextPlays)
+TEST_F(CliPlay, MissingFileShowsItsMessagesAndTheNextPlays)
 {
-    std::string directory = EnterFreshWorkingDirectory();
-    WriteFile(directory + "/0001_b.mid", FormatZeroFile(480, shortSong));
-    UseLogOutput(directory + "/midi.log");
+    SaveShortSong("0001_b.mid");
     PlayCommand command({"0000_missing.mid", "0001_b.mid"});
     ASSERT_TRUE(command.Started());
     EXPECT_EQ(command.ExitCode(), 0);
@@ -143,11 +162,9 @@ TEST(CliPlay, MissingFileShowsItsMessagesAndTheNextPlays)
     EXPECT_NE(command.Output().find("play-status: 0001_b.midを演奏中です。\n"), std::string::npos);
 }
 
-TEST(CliPlay, InterruptStopsLikeThePlayButton)
+TEST_F(CliPlay, InterruptStopsLikeThePlayButton)
 {
-    std::string directory = EnterFreshWorkingDirectory();
-    WriteFile(directory + "/0000_a.mid", FormatZeroFile(480, shortSong));
-    UseLogOutput(directory + "/midi.log");
+    SaveShortSong("0000_a.mid");
     PlayCommand command({"--loop", "0000_a.mid"});
     ASSERT_TRUE(command.Started());
     ASSERT_TRUE(command.WaitForOutput("play-status: 0000_a.midを演奏中です。\n"
@@ -158,5 +175,5 @@ TEST(CliPlay, InterruptStopsLikeThePlayButton)
     std::string ending = "play-status: 演奏を停止しました。\n";
     ASSERT_GE(command.Output().size(), ending.size());
     EXPECT_EQ(command.Output().substr(command.Output().size() - ending.size()), ending);
-    EXPECT_EQ(LoggedOperations(directory + "/midi.log").back(), "close");
+    EXPECT_EQ(LoggedOperations(log).back(), "close");
 }

@@ -10,6 +10,7 @@
 #include "platform/FluidSynthOutput.h"
 #include "platform/MidiOut.h"
 #include "support/PlaybackSupport.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -38,11 +39,19 @@ std::vector<short> Render(FluidSynthOutput& synth, int frames)
     return samples;
 }
 
+// The log backend writing into a fresh directory.
+class LogMidiOutput : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(directory.Entered()); }
+
+    TempDirectory directory;
+    std::string log = directory.File("midi.log");
+};
+
 }  // namespace
 
-TEST(LogMidiOutput, WritesOneTimedLinePerOperation)
+TEST_F(LogMidiOutput, WritesOneTimedLinePerOperation)
 {
-    std::string log = EnterFreshWorkingDirectory() + "/midi.log";
     UseLogOutput(log);
     ASSERT_EQ(MidiOutDeviceExists(), 1);
     std::unique_ptr<MidiOut> device = OpenMidiOutDevice();
@@ -66,10 +75,9 @@ TEST(LogMidiOutput, WritesOneTimedLinePerOperation)
     EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d+\.\d{3} open)"))) << first;
 }
 
-TEST(LogMidiOutput, TruncatesAtTheFirstOpenAndAppendsAfterIt)
+TEST_F(LogMidiOutput, TruncatesAtTheFirstOpenAndAppendsAfterIt)
 {
-    std::string log = EnterFreshWorkingDirectory() + "/midi.log";
-    WriteFile(log, {'o', 'l', 'd', '\n'});
+    WriteFileBytes(log, {'o', 'l', 'd', '\n'});
     UseLogOutput(log);
     for (int song = 0; song < 2; ++song) {
         std::unique_ptr<MidiOut> device = OpenMidiOutDevice();
@@ -80,9 +88,9 @@ TEST(LogMidiOutput, TruncatesAtTheFirstOpenAndAppendsAfterIt)
     EXPECT_EQ(LoggedOperations(log), expected);
 }
 
-TEST(LogMidiOutput, UnwritablePathOpensNoDevice)
+TEST_F(LogMidiOutput, UnwritablePathOpensNoDevice)
 {
-    UseLogOutput(EnterFreshWorkingDirectory() + "/no-such-directory/midi.log");
+    UseLogOutput(directory.File("no-such-directory/midi.log"));
     EXPECT_EQ(MidiOutDeviceExists(), 1);
     EXPECT_EQ(OpenMidiOutDevice(), nullptr);
 }

@@ -2,11 +2,7 @@
 // across loads, tempo, long items, leading deltas, and data that ends too soon.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,13 +11,13 @@
 #include "playback/MidiSong.h"
 #include "support/RecordingWindow.h"
 #include "support/SmfBytes.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
 const char* const GenericMessage = "エラーが起きました。";
 const char* const LongItemMessage =
     "異様に長いデータ（おそらくソングタイトル）が含まれていたので、処理を省略しました。";
-const SmfBytes EndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
 std::unique_ptr<CMidiSong> LoadSong(const SmfBytes& file)
 {
@@ -337,24 +333,15 @@ TEST(MidiSong, ListEndsAtItsRoomWithOneMessage)
 
 class ReadMidiFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/midisong-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + directory_).c_str()); }
+    void SetUp() override { ASSERT_TRUE(directory_.Entered()); }
 
     std::string WriteFile(const char* name, const SmfBytes& bytes)
     {
-        std::string path = directory_ + "/" + name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-        return path;
+        WriteFileBytes(directory_.File(name), bytes);
+        return directory_.File(name);
     }
 
-    std::string directory_;
+    TempDirectory directory_;
 };
 
 TEST_F(ReadMidiFileTest, ReadsAtMostOneBufferFull)
@@ -373,7 +360,7 @@ TEST_F(ReadMidiFileTest, MissingFileShowsAMessageAndReadsNothing)
 {
     RecordingWindow window;
     MidiFileBuffer[0] = 'M';
-    EXPECT_EQ(ReadMidiFile((directory_ + "/missing.mid").c_str(), MidiFileBuffer), 0);
+    EXPECT_EQ(ReadMidiFile(directory_.File("missing.mid").c_str(), MidiFileBuffer), 0);
     EXPECT_EQ(MidiFileBuffer[0], 'M');
     EXPECT_EQ(window.Messages(), Generic(1));
 }

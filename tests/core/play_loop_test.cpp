@@ -7,8 +7,8 @@
 #include "app/Commands.h"
 #include "crawler/CrawlLists.h"
 #include "playback/PlayLoop.h"
-#include "support/PlaybackSupport.h"
-#include "support/RecordingWindow.h"
+#include "support/PlaybackFixture.h"
+#include "support/SmfBytes.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const char nothingSelected[] = "演奏するファイルが選択されていま
 const char stopped[] = "演奏を停止しました。";
 
 // A note, then rest ticks at division 480 (one tick is about 1 ms), then another note.
-Bytes NoteRestNote(int rest)
+SmfBytes NoteRestNote(int rest)
 {
     return {
         0x00, 0x90, 0x3C, 0x64,                        // note-on
@@ -30,24 +30,16 @@ Bytes NoteRestNote(int rest)
     };
 }
 
-class PlayLoopTest : public testing::Test {
+class PlayLoopTest : public PlaybackFixture {
 protected:
-    void SetUp() override
-    {
-        directory_ = EnterFreshWorkingDirectory();
-        ASSERT_FALSE(directory_.empty());
-        log_ = directory_ + "/midi.log";
-        UseLogOutput(log_);
-    }
-
     void TearDown() override { StopPlaybackAtOnce(); }
 
     // A found entry whose saved file holds track.
-    void AddFoundSong(const std::string& lastComponent, const Bytes& track)
+    void AddFoundSong(const std::string& lastComponent, const SmfBytes& track)
     {
         char number[8];
         std::snprintf(number, sizeof number, "%04d_", FoundCount.load());
-        WriteFile(directory_ + "/" + number + lastComponent, FormatZeroFile(480, track));
+        WriteFileBytes(directory_.File(number + lastComponent), SmfFile(0, 480, {track}));
         AddFound(("http://example.com/midi/" + lastComponent).c_str(), lastComponent.c_str());
     }
 
@@ -60,13 +52,9 @@ protected:
     {
         return window_.WaitFor([&] { return !LinesStartingWith(ReadMidiLog(log_), prefix).empty(); });
     }
-
-    RecordingWindow window_;
-    std::string directory_;
-    std::string log_;
 };
 
-const Bytes shortSong = {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00};
+const SmfBytes shortSong = {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00};
 
 }  // namespace
 
@@ -108,7 +96,7 @@ TEST_F(PlayLoopTest, NothingSelectedSaysSoAndALaterPlayStarts)
 
 TEST_F(PlayLoopTest, SelectionChangeStopsWithoutAText)
 {
-    AddFoundSong("a.mid", Bytes(NoteRestNote(480)));
+    AddFoundSong("a.mid", NoteRestNote(480));
     FoundSelectionChanged();   // idle: nothing starts
     EXPECT_EQ(g_playing, 0);
     EXPECT_EQ(g_playThreadRunning, 0);

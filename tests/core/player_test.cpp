@@ -7,29 +7,26 @@
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
 #include "platform/TimerService.h"
-#include "support/PlaybackSupport.h"
-#include "support/RecordingWindow.h"
+#include "support/PlaybackFixture.h"
+#include "support/SmfBytes.h"
 
 namespace {
 
 const char genericError[] = "エラーが起きました。";
 const char gmSystemOn[] = "long f0 7e 7f 09 01 f7";
 
-class PlayerTest : public testing::Test {
+class PlayerTest : public PlaybackFixture {
 protected:
     void SetUp() override
     {
-        directory_ = EnterFreshWorkingDirectory();
-        ASSERT_FALSE(directory_.empty());
-        log_ = directory_ + "/midi.log";
-        UseLogOutput(log_);
+        PlaybackFixture::SetUp();
         g_playing = 1;
     }
 
     // Saves a format-0 file of track under name and plays it as the play thread would.
-    int Play(int division, const Bytes& track, const char* name = "0000_song.mid")
+    int Play(int division, const SmfBytes& track, const char* name = "0000_song.mid")
     {
-        WriteFile(directory_ + "/" + name, FormatZeroFile(division, track));
+        WriteFileBytes(directory_.File(name), SmfFile(0, division, {track}));
         return PlayFile(name);
     }
 
@@ -47,36 +44,22 @@ protected:
         ADD_FAILURE() << first << " then " << then << " not logged";
         return -1;
     }
-
-    RecordingWindow window_;
-    std::string directory_;
-    std::string log_;
 };
 
 // n copies of the event bytes.
-Bytes Repeated(const Bytes& event, int n)
+SmfBytes Repeated(const SmfBytes& event, int n)
 {
-    Bytes bytes;
+    SmfBytes bytes;
     for (int i = 0; i < n; ++i)
         bytes.insert(bytes.end(), event.begin(), event.end());
     return bytes;
 }
 
-Bytes Joined(std::initializer_list<Bytes> parts)
-{
-    Bytes bytes;
-    for (const Bytes& part : parts)
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    return bytes;
-}
-
-const Bytes endOfTrack = {0x00, 0xFF, 0x2F, 0x00};
-
 }  // namespace
 
 TEST_F(PlayerTest, SendsEachKindAsItsTableSaysFramedByGmSystemOn)
 {
-    Bytes track = {
+    SmfBytes track = {
         0x00, 0xC5, 0x10,                                // program change, channel 5
         0x00, 0x92, 0x3C, 0x64,                          // note-on, channel 2
         0x00, 0x90, 0x3E, 0x00,                          // note-on, velocity 0
@@ -105,11 +88,11 @@ TEST_F(PlayerTest, SendsEachKindAsItsTableSaysFramedByGmSystemOn)
 
 TEST_F(PlayerTest, ExclusiveEventLongerThanItsBlockIsNotSent)
 {
-    Bytes track = {0x00, 0xF0, 0x82, 0x2C};   // exclusive, length 300
+    SmfBytes track = {0x00, 0xF0, 0x82, 0x2C};   // exclusive, length 300
     track.insert(track.end(), 299, 0x01);
     track.push_back(0xF7);
     track.insert(track.end(), {0x00, 0x90, 0x3C, 0x64});   // note-on
-    track.insert(track.end(), endOfTrack.begin(), endOfTrack.end());
+    track.insert(track.end(), EndOfTrack.begin(), EndOfTrack.end());
     EXPECT_EQ(Play(480, track), 0);
     std::vector<std::string> expected = {"open", gmSystemOn, "short 90 3c 64", gmSystemOn, "reset", "close"};
     EXPECT_EQ(LoggedOperations(log_), expected);
@@ -126,7 +109,7 @@ TEST_F(PlayerTest, EmptyEventListClosesTheDeviceAtOnce)
 
 TEST_F(PlayerTest, WithoutADeviceEachFileShowsTheGenericMessageTwice)
 {
-    WriteFile(directory_ + "/0000_song.mid", FormatZeroFile(480, endOfTrack));
+    WriteFileBytes(directory_.File("0000_song.mid"), SmfFile(0, 480, {EndOfTrack}));
     unsetenv("TUNEHOUND_MIDI_OUT");
     setenv("TUNEHOUND_SOUNDFONT", "/nonexistent/none.sf2", 1);
     for (const char* setting : {"bogus", "log:", "synth"}) {
@@ -148,10 +131,10 @@ TEST_F(PlayerTest, ExclusiveMessageThatCannotGoOutBeeps)
 
 TEST_F(PlayerTest, WaitTheTimerRefusesEndsTheSongAndSaysSo)
 {
-    Bytes track = Joined({
+    SmfBytes track = Join({
         {0x00, 0x90, 0x3C, 0x64},               // note-on
         {0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x40},   // 268435455 ticks later (77 hours): note-off
-        endOfTrack,
+        EndOfTrack,
     });
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(Play(480, track), 0);
@@ -165,7 +148,7 @@ TEST_F(PlayerTest, WaitTheTimerRefusesEndsTheSongAndSaysSo)
 TEST_F(PlayerTest, TimerRefusedAtTheStartSaysSoAndEndsTheSong)
 {
     StopTimerService();   // from now on every timer is refused
-    Bytes track = Joined({{0x00, 0x90, 0x3C, 0x64}, endOfTrack});
+    SmfBytes track = Join({{0x00, 0x90, 0x3C, 0x64}, EndOfTrack});
     EXPECT_EQ(Play(480, track), 0);
     std::vector<std::string> expected = {"open", gmSystemOn, gmSystemOn, "reset", "close"};
     EXPECT_EQ(LoggedOperations(log_), expected);
@@ -175,10 +158,10 @@ TEST_F(PlayerTest, TimerRefusedAtTheStartSaysSoAndEndsTheSong)
 
 TEST_F(PlayerTest, DivisionZeroPlaysTheWholeSongInOneFiring)
 {
-    Bytes track = Joined({
+    SmfBytes track = Join({
         {0x00, 0x90, 0x3C, 0x64},         // note-on
         {0x83, 0x60, 0x80, 0x3C, 0x40},   // 480 ticks later: note-off
-        endOfTrack,
+        EndOfTrack,
     });
     EXPECT_EQ(Play(0, track), 0);
     EXPECT_LT(Gap("short 90 3c 64", "short 80 3c 00"), 50.0);
@@ -187,7 +170,7 @@ TEST_F(PlayerTest, DivisionZeroPlaysTheWholeSongInOneFiring)
 
 TEST_F(PlayerTest, StoppedPlaybackEndsTheSongAtTheNextFiring)
 {
-    Bytes track = Joined({{0x00, 0x90, 0x3C, 0x64}, {0x83, 0x60, 0x80, 0x3C, 0x40}, endOfTrack});
+    SmfBytes track = Join({{0x00, 0x90, 0x3C, 0x64}, {0x83, 0x60, 0x80, 0x3C, 0x40}, EndOfTrack});
     g_playing = 0;
     EXPECT_EQ(Play(480, track), 0);
     std::vector<std::string> expected = {"open", gmSystemOn, gmSystemOn, "reset", "close"};
@@ -200,7 +183,7 @@ TEST_F(PlayerTiming, FirstEventGoesOutOnePeriodAfterTheStartWhateverItsDelta)
 {
     // Division 1 at 120 beats per minute: a period of 500 ms; the note-on's own delta
     // would be 2000 ms.
-    Bytes track = Joined({{0x04, 0x90, 0x3C, 0x64}, {0x00, 0x80, 0x3C, 0x40}, endOfTrack});
+    SmfBytes track = Join({{0x04, 0x90, 0x3C, 0x64}, {0x00, 0x80, 0x3C, 0x40}, EndOfTrack});
     EXPECT_EQ(Play(1, track), 0);
     double wait = Gap(gmSystemOn, "short 90 3c 64");
     EXPECT_GE(wait, 495.0);
@@ -210,7 +193,7 @@ TEST_F(PlayerTiming, FirstEventGoesOutOnePeriodAfterTheStartWhateverItsDelta)
 TEST_F(PlayerTiming, DelayIsTheDeltaAtTheListsTempoAndDivision)
 {
     struct Case {
-        Bytes tempo;
+        SmfBytes tempo;
         double expected;
     };
     const Case cases[] = {
@@ -219,9 +202,9 @@ TEST_F(PlayerTiming, DelayIsTheDeltaAtTheListsTempoAndDivision)
     };
     for (const Case& c : cases) {
         unlink(log_.c_str());
-        Bytes track = Joined({c.tempo, {0x00, 0x90, 0x3C, 0x64},   // note-on
-                              {0x83, 0x60, 0x80, 0x3C, 0x40},        // 480 ticks later: note-off
-                              endOfTrack});
+        SmfBytes track = Join({c.tempo, {0x00, 0x90, 0x3C, 0x64},   // note-on
+                               {0x83, 0x60, 0x80, 0x3C, 0x40},       // 480 ticks later: note-off
+                               EndOfTrack});
         EXPECT_EQ(Play(480, track), 0);
         double wait = Gap("short 90 3c 64", "short 80 3c 00");
         EXPECT_GE(wait, c.expected - 5.0);
@@ -232,7 +215,7 @@ TEST_F(PlayerTiming, DelayIsTheDeltaAtTheListsTempoAndDivision)
 TEST_F(PlayerTiming, EachDeltaConvertsOnItsOwnWithNoRemainderCarried)
 {
     // At division 96 one tick is 5.2 ms and waits 5 ms: 384 of them take 1920 ms, not 2000.
-    Bytes track = Joined({{0x00, 0x90, 0x3C, 0x64}, Repeated({0x01, 0xB0, 0x07, 0x64}, 384), endOfTrack});
+    SmfBytes track = Join({{0x00, 0x90, 0x3C, 0x64}, Repeated({0x01, 0xB0, 0x07, 0x64}, 384), EndOfTrack});
     EXPECT_EQ(Play(96, track), 0);
     std::vector<LogLine> controls = LinesStartingWith(Sent(), "short b0");
     ASSERT_EQ(controls.size(), 384u);
@@ -250,7 +233,7 @@ TEST_F(PlayerTiming, EventsDueTogetherGoOutInOneFiring)
     // A delta of 0, and one tick at division 960 (0.52 ms, converting to 0).
     for (Case c : {Case{480, 0}, Case{960, 1}}) {
         unlink(log_.c_str());
-        Bytes track = Joined({{0x00, 0x90, 0x3C, 0x64}, Repeated({c.delta, 0xB0, 0x07, 0x64}, 200), endOfTrack});
+        SmfBytes track = Join({{0x00, 0x90, 0x3C, 0x64}, Repeated({c.delta, 0xB0, 0x07, 0x64}, 200), EndOfTrack});
         EXPECT_EQ(Play(c.division, track), 0);
         std::vector<LogLine> sent = LinesStartingWith(Sent(), "short");
         ASSERT_EQ(sent.size(), 201u);

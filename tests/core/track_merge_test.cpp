@@ -14,7 +14,6 @@
 namespace {
 
 const char* const GenericMessage = "エラーが起きました。";
-const SmfBytes EndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
 // The merge needs a whole file buffer: its output may be longer than its input.
 struct MergeResult {

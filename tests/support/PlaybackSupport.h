@@ -1,20 +1,9 @@
-// Helpers for the playback tests: a fresh working directory, Standard MIDI Files built
-// from track bytes, and the lines the log MIDI backend writes.
+// Helpers for the playback tests: choosing the log MIDI backend and reading the lines it
+// writes.
 #pragma once
 
 #include <string>
 #include <vector>
-
-using Bytes = std::vector<unsigned char>;
-
-// Creates a fresh directory under the system's temporary directory, makes it the
-// current and the working directory, and returns its path.
-std::string EnterFreshWorkingDirectory();
-
-// A format-0 file: header with division, one track chunk holding track.
-Bytes FormatZeroFile(int division, const Bytes& track);
-
-void WriteFile(const std::string& path, const Bytes& bytes);
 
 // Points TUNEHOUND_MIDI_OUT at the log backend writing path.
 void UseLogOutput(const std::string& path);

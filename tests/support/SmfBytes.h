@@ -8,6 +8,8 @@
 
 using SmfBytes = std::vector<unsigned char>;
 
+inline const SmfBytes EndOfTrack = {0x00, 0xFF, 0x2F, 0x00};   // delta 0, end of track
+
 inline void AppendBigEndian(SmfBytes& bytes, unsigned long value, int size)
 {
     for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)

@@ -14,11 +14,13 @@ TempDirectory::TempDirectory()
     std::string pattern = std::string(root && *root ? root : "/tmp") + "/tunehound-test-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
-    if (mkdtemp(name.data()) != nullptr)
-        path_ = name.data();
+    if (mkdtemp(name.data()) == nullptr)
+        return;
+    path_ = name.data();
     previous_ = std::filesystem::current_path().string();
-    std::error_code ignored;
-    std::filesystem::current_path(path_, ignored);
+    std::error_code failed;
+    std::filesystem::current_path(path_, failed);
+    entered_ = !failed;
 }
 
 TempDirectory::~TempDirectory()
@@ -32,4 +34,10 @@ std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
