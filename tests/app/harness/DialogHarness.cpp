@@ -1,15 +1,13 @@
 #include "harness/DialogHarness.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
-DialogHarness::DialogHarness() : previousDirectory_(QDir::currentPath())
+DialogHarness::DialogHarness()
 {
-    QDir::setCurrent(directory_.path());
     qputenv("TUNEHOUND_MIDI_OUT", ("log:" + MidiLogPath()).toUtf8());
     dialog_ = std::make_unique<CTunehoundDlg>();
     dialog_->Port().SetMessageHook([this](const std::string& text) { messages_.push_back(text); });
@@ -21,12 +19,11 @@ DialogHarness::DialogHarness() : previousDirectory_(QDir::currentPath())
 DialogHarness::~DialogHarness()
 {
     dialog_.reset();
-    QDir::setCurrent(previousDirectory_);
 }
 
 QString DialogHarness::MidiLogPath() const
 {
-    return directory_.filePath(QStringLiteral("midi-out.log"));
+    return QString::fromStdString(directory_.File("midi-out.log"));
 }
 
 QWidget* DialogHarness::Control(int control) const

@@ -5,13 +5,13 @@
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/qt/TunehoundApp.h"
 #include "app/qt/TunehoundDlg.h"
+#include "support/TempDirectory.h"
 
 // main() for a QtTest class over the application object the program itself uses.
 #define TUNEHOUND_TEST_MAIN(TestClass)                  \
@@ -39,12 +39,11 @@ public:
     void Select(int control, int row);        // as the user's click would
 
     const std::vector<std::string>& Messages() const { return messages_; }
-    QString Directory() const { return directory_.path(); }
+    QString Directory() const { return QString::fromStdString(directory_.Path()); }
     QString MidiLogPath() const;              // where the log MIDI backend writes
 
 private:
-    QTemporaryDir directory_;
-    QString previousDirectory_;
+    TempDirectory directory_;
     std::vector<std::string> messages_;
     std::unique_ptr<CTunehoundDlg> dialog_;
 };
