@@ -7,55 +7,48 @@
 
 #include "playback/MidiSong.h"
 #include "playback/TrackMerge.h"
+#include "tests/support/SmfBytes.h"
 
 namespace {
 
 constexpr int TrackCount = 64;
 constexpr int EventsPerTrack = 995;
 
-void AppendBigEndian(std::vector<unsigned char>& bytes, unsigned value, int size)
-{
-    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-        bytes.push_back(static_cast<unsigned char>(value >> shift));
-}
-
 // Note on and note off in turn on the track's channel, each with a one-byte delta.
-std::vector<unsigned char> TrackEvents(int track)
+SmfBytes TrackEvents(int track)
 {
-    std::vector<unsigned char> events;
+    SmfBytes events;
     for (int index = 0; index < EventsPerTrack; ++index) {
         unsigned char note = static_cast<unsigned char>(36 + (track + index) % 48);
         unsigned char status = static_cast<unsigned char>((index % 2 ? 0x80 : 0x90) | (track % 16));
         events.insert(events.end(), {static_cast<unsigned char>(1 + (track * 7 + index) % 90),
                                      status, note, 0x40});
     }
-    events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+    events.insert(events.end(), EndOfTrack.begin(), EndOfTrack.end());
     return events;
 }
 
-const std::vector<unsigned char>& LargeFile()
+const SmfBytes& LargeFile()
 {
-    static const std::vector<unsigned char> file = [] {
-        std::vector<unsigned char> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, TrackCount, 0x01, 0xE0};
+    static const SmfBytes file = [] {
+        SmfBytes bytes = SmfHeader(1, TrackCount, 480);
         for (int track = 0; track < TrackCount; ++track) {
-            std::vector<unsigned char> events = TrackEvents(track);
-            bytes.insert(bytes.end(), {'M', 'T', 'r', 'k'});
-            AppendBigEndian(bytes, static_cast<unsigned>(events.size()), 4);
-            bytes.insert(bytes.end(), events.begin(), events.end());
+            SmfBytes chunk = TrackChunk(TrackEvents(track));
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
         }
         return bytes;
     }();
     return file;
 }
 
-void CopyIntoBuffer(const std::vector<unsigned char>& file)
+void CopyIntoBuffer(const SmfBytes& file)
 {
     std::copy(file.begin(), file.end(), MidiFileBuffer);
 }
 
 void BM_Merge(benchmark::State& state)
 {
-    const std::vector<unsigned char>& file = LargeFile();
+    const SmfBytes& file = LargeFile();
     for (auto _ : state) {
         CopyIntoBuffer(file);
         int merged = MergeTracks(MidiFileBuffer, static_cast<int>(file.size()));
@@ -68,10 +61,10 @@ BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
 void BM_LoadMerged(benchmark::State& state)
 {
-    const std::vector<unsigned char>& file = LargeFile();
+    const SmfBytes& file = LargeFile();
     CopyIntoBuffer(file);
     int size = MergeTracks(MidiFileBuffer, static_cast<int>(file.size()));
-    const std::vector<unsigned char> merged(MidiFileBuffer, MidiFileBuffer + size);
+    const SmfBytes merged(MidiFileBuffer, MidiFileBuffer + size);
     for (auto _ : state) {
         CopyIntoBuffer(merged);
         CMidiSong song(MidiFileBuffer, size);
@@ -82,7 +75,7 @@ BENCHMARK(BM_LoadMerged)->Unit(benchmark::kMillisecond);
 
 void BM_MergeAndLoad(benchmark::State& state)
 {
-    const std::vector<unsigned char>& file = LargeFile();
+    const SmfBytes& file = LargeFile();
     int events = 0;
     for (auto _ : state) {
         CopyIntoBuffer(file);
