@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -12,82 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/CliProcess.h"
 #include "support/FixtureServer.h"
 #include "support/TempDirectory.h"
 
-#ifdef TUNEHOUND_CLI
-
 namespace {
-
-// tunehound-cli running in the current directory, its standard output and error in pipes.
-class CliProcess {
-public:
-    explicit CliProcess(const std::vector<std::string>& arguments)
-    {
-        int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0)
-            return;
-        // Built before the fork: the child of a threaded process may only call what is
-        // async-signal-safe until it execs.
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(TUNEHOUND_CLI));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            close(out[0]);
-            close(err[0]);
-            execv(TUNEHOUND_CLI, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-
-    void Interrupt() { kill(pid_, SIGINT); }
-
-    // Waits for the process to end; its exit status, or 128 + the signal that ended it.
-    int Finish()
-    {
-        output_ = ReadAll(out_);
-        errors_ = ReadAll(err_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream stream(output_);
-        for (std::string line; std::getline(stream, line);)
-            lines.push_back(line);
-        return lines;
-    }
-    const std::string& Errors() const { return errors_; }
-
-private:
-    static std::string ReadAll(int descriptor)
-    {
-        std::string text;
-        char chunk[4096];
-        for (ssize_t got; (got = read(descriptor, chunk, sizeof chunk)) > 0;)
-            text.append(chunk, static_cast<size_t>(got));
-        close(descriptor);
-        return text;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    std::string output_;
-    std::string errors_;
-};
 
 class CliSearchTest : public ::testing::Test {
 protected:
@@ -218,5 +142,3 @@ TEST_F(CliSearchTest, ASecondCtrlCEndsTheProcessDuringAFetch)
 }
 
 }  // namespace
-
-#endif
