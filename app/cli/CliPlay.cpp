@@ -1,11 +1,7 @@
 // tunehound-cli play: plays saved files one after another as the play thread does;
 // Ctrl-C stops playback as the Play button does.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +10,7 @@
 #include "app/Lifecycle.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
+#include "app/cli/Interrupts.h"
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
 
@@ -55,15 +52,14 @@ void PlayNamedFiles(const PlayRequest& request)
     g_playThreadRunning = 0;
 }
 
-// SIGINT stays blocked in every thread; this thread takes it synchronously, so the stop
-// runs as ordinary code rather than inside a signal handler.
-void WaitForEndOrInterrupt(const sigset_t& interrupt)
+constexpr int WaitPollMilliseconds = 100;
+
+// A Ctrl-C stops playback as the Play button does.
+void WaitForEndOrInterrupt()
 {
-    while (g_playThreadRunning == 1) {
-        timespec poll = {0, 100 * 1000 * 1000};
-        if (sigtimedwait(&interrupt, nullptr, &poll) == SIGINT && g_playing != 0)
+    while (g_playThreadRunning == 1)
+        if (TakeInterrupt(WaitPollMilliseconds) && g_playing != 0)
             PlayOrStopPlayback();
-    }
 }
 
 }  // namespace
@@ -75,10 +71,7 @@ int RunPlayCommand(int argc, char** argv)
         std::fputs(usageText, stderr);
         return 2;
     }
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+    BlockInterrupts();
 
     ConsoleWindow window;
     SetWindow(&window);
@@ -86,7 +79,7 @@ int RunPlayCommand(int argc, char** argv)
     g_playing = 1;
     g_playThreadRunning = 1;
     std::thread player(PlayNamedFiles, std::cref(request));
-    WaitForEndOrInterrupt(interrupt);
+    WaitForEndOrInterrupt();
     player.join();
     EndWorkers();
     ShutdownCleanup();

@@ -1,9 +1,6 @@
 // tunehound-cli search: adds the URLs as Add URL does, starts the search as Start Search
 // does, and returns once the search thread has ended.
-#include <signal.h>
-
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +12,7 @@
 #include "app/Lifecycle.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
+#include "app/cli/Interrupts.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchLoop.h"
 
@@ -23,14 +21,6 @@ namespace {
 const char searchUsage[] = "usage: tunehound-cli search [--no-check] [--max-passes N] URL...\n";
 
 constexpr int WaitPollMilliseconds = 10;
-
-std::atomic<int> interrupts{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
-
-void CountInterrupt(int)
-{
-    interrupts.fetch_add(1);
-}
 
 struct SearchOptions {
     bool checkUrls = true;
@@ -96,27 +86,16 @@ private:
     std::atomic<int> passes_{0};
 };
 
-void InstallInterruptHandler()
-{
-    struct sigaction action = {};
-    action.sa_handler = CountInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 // The first Ctrl-C asks the search to stop; the second ends the process.
 void WaitForSearchEnd()
 {
-    bool stopRequested = false;
+    int interrupts = 0;
     while (SearchThreadAlive()) {
-        const int seen = interrupts.load();
-        if (seen >= 2)
+        if (!TakeInterrupt(WaitPollMilliseconds))
+            continue;
+        if (++interrupts >= 2)
             std::_Exit(130);
-        if (seen == 1 && !stopRequested) {
-            g_searching.store(0);
-            stopRequested = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(WaitPollMilliseconds));
+        g_searching.store(0);
     }
     WaitForSearchThread();
 }
@@ -130,7 +109,7 @@ int RunSearchCommand(int argc, char** argv)
         std::fputs(searchUsage, stderr);
         return 2;
     }
-    InstallInterruptHandler();
+    BlockInterrupts();
     PassCountingWindow window(options.maxPasses);
     SetWindow(&window);
     StartUpProgram();
