@@ -46,8 +46,7 @@ void CaptureWorkingDirectory()
 
 int IsMidiLink(const char* url)
 {
-    int position = 0;
-    return FindFirstOf(0, static_cast<int>(std::strlen(url)), &position, midiMarkers, 2, url);
+    return ContainsAny(midiMarkers, url);
 }
 
 int DownloadMidi(const char* url)

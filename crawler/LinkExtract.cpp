@@ -5,7 +5,6 @@
 #include <mcheck.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "collect/MidiDownload.h"
@@ -113,8 +112,7 @@ void ProcessPage()
 
 int IsMailLink(const char* link)
 {
-    int position = 0;
-    return FindFirstOf(0, static_cast<int>(std::strlen(link)), &position, mailMarkers, 3, link);
+    return ContainsAny(mailMarkers, link);
 }
 
 // glibc checks its heap only when malloc checking is active (mcheck, or the debug malloc

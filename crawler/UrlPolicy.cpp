@@ -17,18 +17,6 @@ const char* const PersonalPageMarkers[] = {"/~"};
 const char* const PenaltyMarkers[] = {".edu", "yahoo", "%", "webring", "slashdot"};
 const char* const BonusMarkers[] = {"midi", "MIDI", "music", "MUSIC"};
 
-bool ContainsAny(const char* const* patterns, int count, const char* text)
-{
-    int position = 0;
-    return FindFirstOf(0, static_cast<int>(std::strlen(text)), &position, patterns, count, text) == 1;
-}
-
-template <int Count>
-bool ContainsAny(const char* const (&patterns)[Count], const char* text)
-{
-    return ContainsAny(patterns, Count, text);
-}
-
 struct SortItem {
     char* url;
     signed char score;

@@ -23,13 +23,6 @@ int FindInText(const char* const (&patterns)[Count], const char* text, int* posi
     return FindFirstOf(0, static_cast<int>(std::strlen(text)), position, patterns, Count, text);
 }
 
-template <int Count>
-bool Contains(const char* const (&patterns)[Count], const char* text)
-{
-    int position = 0;
-    return FindInText(patterns, text, &position) == 1;
-}
-
 // Index of the last "/" before position, or -1.
 int LastSlashBefore(const char* text, int position)
 {
@@ -64,7 +57,7 @@ void JoinToBaseDirectory(char* link)
 void MarkAsDirectory(char* link)
 {
     const size_t length = std::strlen(link);
-    if (LastChar(link) == '/' || Contains(FileMarkers, link) || length >= 255)
+    if (LastChar(link) == '/' || ContainsAny(FileMarkers, link) || length >= 255)
         return;
     link[length] = '/';
     link[length + 1] = '\0';
@@ -115,7 +108,7 @@ void ComputeBaseDirectory()
 
 void ResolveLink(char* link)
 {
-    if (Contains(AbsoluteLinkMarkers, link))
+    if (ContainsAny(AbsoluteLinkMarkers, link))
         MarkAsDirectory(link);
     else
         JoinToBaseDirectory(link);

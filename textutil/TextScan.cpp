@@ -66,6 +66,12 @@ int FindFirstOf(int start, int end, int* position, const char* const* patterns, 
     }
 }
 
+int ContainsAny(const char* const* patterns, int count, const char* text)
+{
+    int position = 0;
+    return FindFirstOf(0, static_cast<int>(std::strlen(text)), &position, patterns, count, text);
+}
+
 void CopyRange(int first, int last, const char* source, char* destination)
 {
     const long long length = static_cast<long long>(last) - first + 1;

@@ -11,6 +11,15 @@ constexpr int TextBufferSize = 256;
 int FindFirstOf(int start, int end, int* position, const char* const* patterns, int count,
                 const char* text);
 
+// 1 when any of the patterns occurs anywhere in text.
+int ContainsAny(const char* const* patterns, int count, const char* text);
+
+template <int Count>
+int ContainsAny(const char* const (&patterns)[Count], const char* text)
+{
+    return ContainsAny(patterns, Count, text);
+}
+
 // Copies source[first..last] into destination (256 bytes), leaving out CR and LF.
 // A range of 256 bytes or more is refused: the status line says so and destination is empty.
 void CopyRange(int first, int last, const char* source, char* destination);
