@@ -1,6 +1,4 @@
 // The search commands of the main window: Start Search, Add URL and Quit.
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "app/Commands.h"
@@ -9,7 +7,6 @@
 #include "crawler/UrlPolicy.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
-#include "textutil/TextScan.h"
 
 void StartStopSearch()
 {
@@ -28,11 +25,7 @@ void AddUrlFromEdit()
 {
     Window& window = ActiveWindow();
     const std::string typed = window.GetText(IDC_URL_EDIT);
-    char url[TextBufferSize];
-    const size_t length = std::min(std::strlen(typed.c_str()), sizeof url - 1);
-    std::memcpy(url, typed.c_str(), length);
-    url[length] = 0;
-    if (!AddTypedUrl(url, window.IsChecked(IDC_CHECK_URL) ? 1 : 0)) {
+    if (!AddTypedUrl(typed.c_str(), window.IsChecked(IDC_CHECK_URL) ? 1 : 0)) {
         window.ShowMessage("追加できないURLです。");
         return;
     }

@@ -16,5 +16,6 @@ void SortStock();
 
 // The Add URL command's test and append, as one step under the list lock: with
 // checkAdmission set the text must pass IsAdmissible; a full stock list refuses it.
-// The entry gets no score of its own (its slot's score byte stays). 1 when appended.
+// The entry gets no score of its own (its slot's score byte stays); the text is cut to
+// 255 characters. 1 when appended.
 int AddTypedUrl(const char* text, int checkAdmission);
