@@ -2,9 +2,9 @@
 
 #include <alsa/asoundlib.h>
 
-#include <cstdio>
-
 namespace {
+
+const char noSequencer[] = "ALSA シーケンサーを開けません";
 
 class AlsaSequencerOutput final : public MidiOut {
 public:
@@ -83,7 +83,7 @@ int AlsaSequencerDeviceExists(const std::string&)
 {
     snd_seq_t* sequencer = nullptr;
     if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
-        std::fputs("AlsaSequencerOutput: cannot open the ALSA sequencer\n", stderr);
+        ReportMidiOutFailure("AlsaSequencerOutput: cannot open the ALSA sequencer", noSequencer);
         return 0;
     }
     snd_seq_close(sequencer);
@@ -94,7 +94,7 @@ std::unique_ptr<MidiOut> OpenAlsaSequencerOutput(const std::string& destination)
 {
     snd_seq_t* sequencer = nullptr;
     if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
-        std::fputs("AlsaSequencerOutput::Open: cannot open the ALSA sequencer\n", stderr);
+        ReportMidiOutFailure("AlsaSequencerOutput::Open: cannot open the ALSA sequencer", noSequencer);
         return nullptr;
     }
     snd_seq_set_client_name(sequencer, "Tunehound");
@@ -102,7 +102,7 @@ std::unique_ptr<MidiOut> OpenAlsaSequencerOutput(const std::string& destination)
                                           SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) {
-        std::fputs("AlsaSequencerOutput::Open: cannot create port\n", stderr);
+        ReportMidiOutFailure("AlsaSequencerOutput::Open: cannot create port", "ALSA シーケンサーのポートを作れません");
         snd_seq_close(sequencer);
         return nullptr;
     }
@@ -110,14 +110,16 @@ std::unique_ptr<MidiOut> OpenAlsaSequencerOutput(const std::string& destination)
         snd_seq_addr_t address;
         if (snd_seq_parse_address(sequencer, &address, destination.c_str()) < 0 ||
             snd_seq_connect_to(sequencer, port, address.client, address.port) < 0) {
-            std::fprintf(stderr, "AlsaSequencerOutput::Open: cannot connect to %s\n", destination.c_str());
+            ReportMidiOutFailure("AlsaSequencerOutput::Open: cannot connect to " + destination,
+                                 "ALSA シーケンサーのポート「" + destination + "」につなげません");
             snd_seq_close(sequencer);
             return nullptr;
         }
     }
     snd_midi_event_t* encoder = nullptr;
     if (snd_midi_event_new(16, &encoder) < 0) {
-        std::fputs("AlsaSequencerOutput::Open: cannot create the MIDI encoder\n", stderr);
+        ReportMidiOutFailure("AlsaSequencerOutput::Open: cannot create the MIDI encoder",
+                             "ALSA シーケンサーの MIDI 変換を作れません");
         snd_seq_close(sequencer);
         return nullptr;
     }

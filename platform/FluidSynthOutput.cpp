@@ -3,77 +3,87 @@
 #include <fluidsynth.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/SynthSchedule.h"
+#include "platform/TimerService.h"
 
 namespace {
 
 const char defaultSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
-constexpr double SynthSampleRate = 44100.0;
+const char* const defaultAudioDrivers[] = {"pulseaudio", "alsa", "jack"};
 
-}  // namespace
+constexpr double SampleRate = 44100.0;
+constexpr double DefaultGain = 1.0;
+constexpr int BlockFrames = 64;   // FluidSynth takes in messages between blocks this long
+// The stream: periods of this many frames, this many held ahead.
+constexpr int PeriodFrames = 512;
+constexpr int Periods = 3;
+// From a message's due time to its frame: a whole period, which one callback renders at
+// once, and a margin for a timer firing late.
+constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SampleRate * 0.004);
+constexpr auto StreamStartLimit = std::chrono::seconds(2);
 
-struct FluidSynthOutput::Handles {
+// The synthesizer and its SoundFont, loaded once and kept for the whole process; never
+// destroyed, so the audio thread of an output still closing finds it intact.
+struct Synthesizer {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
-
-    ~Handles()
-    {
-        // The driver's thread pulls from the synthesizer, so it goes first.
-        if (driver)
-            delete_fluid_audio_driver(driver);
-        if (synth)
-            delete_fluid_synth(synth);
-        if (settings)
-            delete_fluid_settings(settings);
-    }
+    std::string soundFont;   // loaded
+    int soundFontId = FLUID_FAILED;
 };
 
-std::string ChosenSoundFont()
+Synthesizer& TheSynthesizer()
 {
-    const char* chosen = std::getenv("TUNEHOUND_SOUNDFONT");
-    return chosen && *chosen ? chosen : defaultSoundFont;
+    static Synthesizer* synthesizer = new Synthesizer;
+    return *synthesizer;
 }
 
-std::unique_ptr<FluidSynthOutput> FluidSynthOutput::Open(const std::string& soundFont, bool withAudio)
+// The synthesizer with soundFont loaded, created on first use; false (reported) when it
+// cannot be made or the SoundFont does not load.
+bool ReadySynthesizer(const std::string& soundFont)
 {
-    auto handles = std::make_unique<Handles>();
-    handles->settings = new_fluid_settings();
-    if (!handles->settings)
-        return nullptr;
-    fluid_settings_setnum(handles->settings, "synth.sample-rate", SynthSampleRate);
-    handles->synth = new_fluid_synth(handles->settings);
-    if (!handles->synth)
-        return nullptr;
-    if (fluid_synth_sfload(handles->synth, soundFont.c_str(), 1) == FLUID_FAILED) {
-        std::fprintf(stderr, "FluidSynthOutput::Open: cannot load SoundFont %s\n", soundFont.c_str());
-        return nullptr;
-    }
-    if (withAudio) {
-        handles->driver = new_fluid_audio_driver(handles->settings, handles->synth);
-        if (!handles->driver) {
-            std::fputs("FluidSynthOutput::Open: cannot open the audio output\n", stderr);
-            return nullptr;
+    Synthesizer& synthesizer = TheSynthesizer();
+    if (!synthesizer.synth) {
+        synthesizer.settings = new_fluid_settings();
+        if (synthesizer.settings) {
+            fluid_settings_setnum(synthesizer.settings, "synth.sample-rate", SampleRate);
+            fluid_settings_setint(synthesizer.settings, "audio.period-size", PeriodFrames);
+            fluid_settings_setint(synthesizer.settings, "audio.periods", Periods);
+            fluid_settings_setstr(synthesizer.settings, "audio.alsa.device", "default");
+            synthesizer.synth = new_fluid_synth(synthesizer.settings);
+        }
+        if (!synthesizer.synth) {
+            ReportMidiOutFailure("FluidSynthOutput::Open: cannot create the synthesizer", "シンセサイザーを作れません");
+            return false;
         }
     }
-    return std::unique_ptr<FluidSynthOutput>(new FluidSynthOutput(std::move(handles)));
+    if (synthesizer.soundFont == soundFont)
+        return true;
+    if (synthesizer.soundFontId != FLUID_FAILED)
+        fluid_synth_sfunload(synthesizer.synth, synthesizer.soundFontId, 1);
+    synthesizer.soundFont.clear();
+    synthesizer.soundFontId = fluid_synth_sfload(synthesizer.synth, soundFont.c_str(), 1);
+    if (synthesizer.soundFontId == FLUID_FAILED) {
+        ReportMidiOutFailure("FluidSynthOutput::Open: cannot load SoundFont " + soundFont,
+                             "SoundFont「" + soundFont + "」を読み込めません");
+        return false;
+    }
+    synthesizer.soundFont = soundFont;
+    return true;
 }
 
-FluidSynthOutput::FluidSynthOutput(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
-
-FluidSynthOutput::~FluidSynthOutput() = default;
-
-int FluidSynthOutput::SendShort(std::uint32_t word)
+int PlayShort(fluid_synth_t* synth, const unsigned char* bytes)
 {
-    if (!handles_)
-        return 0;
-    fluid_synth_t* synth = handles_->synth;
-    int status = word & 0xFF;
-    int channel = status & 0x0F;
-    int first = word >> 8 & 0x7F;
-    int second = word >> 16 & 0x7F;
-    switch (status & 0xF0) {
+    int channel = bytes[0] & 0x0F;
+    int first = bytes[1] & 0x7F;
+    int second = bytes[2] & 0x7F;
+    switch (bytes[0] & 0xF0) {
     case 0x80:
         // FluidSynth reports a key that is not sounding as a failure; the device took it.
         fluid_synth_noteoff(synth, channel, first);
@@ -94,10 +104,8 @@ int FluidSynthOutput::SendShort(std::uint32_t word)
     }
 }
 
-int FluidSynthOutput::SendLong(const unsigned char* bytes, int length)
+int PlayExclusive(fluid_synth_t* synth, const unsigned char* bytes, int length)
 {
-    if (!handles_ || length < 1)
-        return 0;
     // Anything not framed by F0 is an end-of-exclusive with stray data bytes, which a
     // synthesizer ignores.
     if (bytes[0] != 0xF0)
@@ -105,37 +113,186 @@ int FluidSynthOutput::SendLong(const unsigned char* bytes, int length)
     int payload = length - 1;
     if (payload > 0 && bytes[length - 1] == 0xF7)
         --payload;
-    return fluid_synth_sysex(handles_->synth, reinterpret_cast<const char*>(bytes + 1), payload,
-                             nullptr, nullptr, nullptr, 0) == FLUID_OK;
+    return fluid_synth_sysex(synth, reinterpret_cast<const char*>(bytes + 1), payload, nullptr, nullptr, nullptr, 0) ==
+           FLUID_OK;
 }
 
+// A short message comes as its three bytes, an exclusive one whole.
+int PlayMessage(fluid_synth_t* synth, const unsigned char* bytes, int length)
+{
+    return bytes[0] >= 0xF0 ? PlayExclusive(synth, bytes, length) : PlayShort(synth, bytes);
+}
+
+}  // namespace
+
+struct FluidSynthOutput::Stream {
+    SynthSchedule schedule{SampleRate, PeriodFrames * Periods, LatencyFrames};
+    fluid_audio_driver_t* driver = nullptr;
+
+    ~Stream()
+    {
+        if (driver)
+            delete_fluid_audio_driver(driver);
+    }
+
+    // The audio thread: block by block, the messages due in the block go in first.
+    static int Render(void* data, int frames, int effectCount, float* effects[], int outputCount, float* outputs[])
+    {
+        constexpr int MostBuffers = 16;
+        Stream* stream = static_cast<Stream*>(data);
+        SynthSchedule& schedule = stream->schedule;
+        fluid_synth_t* synth = TheSynthesizer().synth;
+        outputCount = std::min(outputCount, MostBuffers);
+        effectCount = std::min(effectCount, MostBuffers);
+        schedule.StartCallback(TimerNow());
+        for (int done = 0; done < frames; done += BlockFrames) {
+            int count = std::min(BlockFrames, frames - done);
+            SynthSchedule::Message message;
+            while (schedule.TakeDue(schedule.Position() + count, &message))
+                PlayMessage(synth, message.bytes, message.length);
+            float* dry[MostBuffers];
+            float* wet[MostBuffers];
+            for (int i = 0; i < outputCount; ++i)
+                dry[i] = outputs[i] + done;
+            // Drivers without buffers of their own for the effects get them mixed in.
+            int wetCount = effectCount > 0 ? effectCount : std::min(2 * outputCount, MostBuffers);
+            for (int i = 0; i < wetCount; ++i)
+                wet[i] = effectCount > 0 ? effects[i] + done : dry[i % outputCount];
+            if (fluid_synth_process(synth, count, wetCount, wet, outputCount, dry) != FLUID_OK)
+                return FLUID_FAILED;
+            schedule.Advance(count);
+        }
+        return FLUID_OK;
+    }
+};
+
+std::string ChosenSoundFont()
+{
+    const char* chosen = std::getenv("TUNEHOUND_SOUNDFONT");
+    return chosen && *chosen ? chosen : defaultSoundFont;
+}
+
+double ChosenGain()
+{
+    const char* chosen = std::getenv("TUNEHOUND_GAIN");
+    if (!chosen || !*chosen)
+        return DefaultGain;
+    char* end = nullptr;
+    double gain = std::strtod(chosen, &end);
+    if (*end != 0 || !(gain >= 0.01 && gain <= 10.0)) {
+        std::fprintf(stderr, "TUNEHOUND_GAIN: \"%s\" is no gain from 0.01 to 10; %.2f is used\n", chosen, DefaultGain);
+        return DefaultGain;
+    }
+    return gain;
+}
+
+std::vector<std::string> AudioDriverOrder()
+{
+    const char* chosen = std::getenv("TUNEHOUND_AUDIO_DRIVER");
+    if (chosen && *chosen)
+        return {chosen};
+    return std::vector<std::string>(std::begin(defaultAudioDrivers), std::end(defaultAudioDrivers));
+}
+
+std::string OpenFirstAudioDriver(const std::function<bool(const std::string& driver)>& open)
+{
+    for (const std::string& driver : AudioDriverOrder())
+        if (open(driver))
+            return driver;
+    return std::string();
+}
+
+std::unique_ptr<FluidSynthOutput> FluidSynthOutput::Open(const std::string& soundFont, bool withAudio)
+{
+    if (!ReadySynthesizer(soundFont))
+        return nullptr;
+    Synthesizer& synthesizer = TheSynthesizer();
+    fluid_synth_system_reset(synthesizer.synth);
+    fluid_synth_set_gain(synthesizer.synth, static_cast<float>(ChosenGain()));
+    if (!withAudio)
+        return std::unique_ptr<FluidSynthOutput>(new FluidSynthOutput(nullptr));
+
+    auto stream = std::make_unique<Stream>();
+    std::string driver = OpenFirstAudioDriver([&](const std::string& name) {
+        fluid_settings_setstr(synthesizer.settings, "audio.driver", name.c_str());
+        stream->driver = new_fluid_audio_driver2(synthesizer.settings, Stream::Render, stream.get());
+        return stream->driver != nullptr;
+    });
+    if (driver.empty()) {
+        std::string tried;
+        for (const std::string& name : AudioDriverOrder())
+            tried += (tried.empty() ? "" : ", ") + name;
+        ReportMidiOutFailure("FluidSynthOutput::Open: cannot open the audio output (tried " + tried + ")",
+                             "音声出力を開けません（" + tried + " を試しました）");
+        return nullptr;
+    }
+    // A song starts once the stream runs, so that its first notes keep their times.
+    auto started = std::chrono::steady_clock::now();
+    while (!stream->schedule.HasClock() && std::chrono::steady_clock::now() - started < StreamStartLimit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::unique_ptr<FluidSynthOutput>(new FluidSynthOutput(std::move(stream)));
+}
+
+FluidSynthOutput::FluidSynthOutput(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+
+FluidSynthOutput::~FluidSynthOutput() = default;
+
+int FluidSynthOutput::Send(const unsigned char* bytes, int length)
+{
+    if (!open_ || length < 1)
+        return 0;
+    if (stream_)
+        return stream_->schedule.Push(dueTime_, bytes, length);
+    return PlayMessage(TheSynthesizer().synth, bytes, length);
+}
+
+int FluidSynthOutput::SendShort(std::uint32_t word)
+{
+    const unsigned char bytes[3] = {static_cast<unsigned char>(word & 0xFF), static_cast<unsigned char>(word >> 8 & 0xFF),
+                                    static_cast<unsigned char>(word >> 16 & 0xFF)};
+    return Send(bytes, sizeof bytes);
+}
+
+int FluidSynthOutput::SendLong(const unsigned char* bytes, int length)
+{
+    return Send(bytes, length);
+}
+
+// All notes off on every channel, after the messages sent before it.
 int FluidSynthOutput::Reset()
 {
-    if (!handles_)
-        return 0;
-    return fluid_synth_all_notes_off(handles_->synth, -1) == FLUID_OK;
+    int sent = 1;
+    for (unsigned int channel = 0; channel < 16; ++channel)
+        sent &= SendShort(0xB0 | channel | 0x7B << 8);
+    return sent;
 }
 
 int FluidSynthOutput::Close()
 {
-    if (!handles_)
+    if (!open_)
         return 0;
-    handles_.reset();
+    stream_.reset();
+    open_ = false;
     return 1;
+}
+
+void FluidSynthOutput::SetDueTime(long long dueTime)
+{
+    dueTime_ = dueTime;
 }
 
 int FluidSynthOutput::RenderSamples(short* samples, int frames)
 {
-    if (!handles_)
+    if (!open_ || stream_)
         return 0;
-    return fluid_synth_write_s16(handles_->synth, frames, samples, 0, 2, samples, 1, 2) == FLUID_OK;
+    return fluid_synth_write_s16(TheSynthesizer().synth, frames, samples, 0, 2, samples, 1, 2) == FLUID_OK;
 }
 
 int FluidSynthDeviceExists(const std::string&)
 {
     std::string soundFont = ChosenSoundFont();
     if (access(soundFont.c_str(), R_OK) != 0) {
-        std::fprintf(stderr, "FluidSynthOutput: no SoundFont at %s\n", soundFont.c_str());
+        ReportMidiOutFailure("FluidSynthOutput: no SoundFont at " + soundFont, "SoundFont「" + soundFont + "」がありません");
         return 0;
     }
     return 1;

@@ -1,20 +1,38 @@
-// The synth backend: FluidSynth with a General MIDI SoundFont, sounding through
-// FluidSynth's default audio driver, or rendered on demand without a sound card.
+// The synth backend: FluidSynth with a General MIDI SoundFont, loaded once for the whole
+// process, sounding through the first audio driver that opens (the messages taking
+// effect at the 64-sample block that holds their due time, one fixed latency later), or
+// rendered on demand without a sound card.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/MidiOut.h"
 
 // TUNEHOUND_SOUNDFONT, or Debian's General MIDI SoundFont.
 std::string ChosenSoundFont();
 
+// TUNEHOUND_GAIN (0.01 to 10, FluidSynth's gain), or the gain that brings ordinary
+// General MIDI songs near -6 dBFS.
+double ChosenGain();
+
+// The audio drivers the synth tries, in order: the one TUNEHOUND_AUDIO_DRIVER names, or
+// pulseaudio (which PipeWire desktops serve too), alsa (device "default") and jack.
+std::vector<std::string> AudioDriverOrder();
+
+// Calls open for each driver of AudioDriverOrder() until one returns true; gives that
+// driver's name, or an empty one when none opened.
+std::string OpenFirstAudioDriver(const std::function<bool(const std::string& driver)>& open);
+
 class FluidSynthOutput final : public MidiOut {
 public:
-    // With audio, the synthesizer sounds through FluidSynth's default audio driver;
-    // without, nothing sounds and RenderSamples pulls its output. Null when the
-    // SoundFont does not load or the audio output cannot be opened.
+    // With audio, the synthesizer sounds through the first audio driver that opens, once
+    // the stream runs; without, nothing sounds and RenderSamples pulls its output. Either
+    // way it starts from General MIDI's defaults: no state of an earlier song carries over.
+    // Null (with the failure reported) when the SoundFont does not load or no audio
+    // driver opens. One output is open at a time.
     static std::unique_ptr<FluidSynthOutput> Open(const std::string& soundFont, bool withAudio);
 
     ~FluidSynthOutput() override;
@@ -23,15 +41,20 @@ public:
     int SendLong(const unsigned char* bytes, int length) override;
     int Reset() override;
     int Close() override;
+    void SetDueTime(long long dueTime) override;
 
-    // Renders frames of interleaved 16-bit stereo into samples; 1 on success.
+    // Without audio: renders frames of interleaved 16-bit stereo into samples; 1 on success.
     int RenderSamples(short* samples, int frames);
 
 private:
-    struct Handles;   // FluidSynth's settings, synthesizer and audio driver
-    explicit FluidSynthOutput(std::unique_ptr<Handles> handles);
+    struct Stream;   // the audio driver and the schedule its callback renders by
+    explicit FluidSynthOutput(std::unique_ptr<Stream> stream);
 
-    std::unique_ptr<Handles> handles_;
+    int Send(const unsigned char* bytes, int length);
+
+    bool open_ = true;
+    std::unique_ptr<Stream> stream_;   // null without audio
+    long long dueTime_ = 0;
 };
 
 // The backend table's entries: no argument, the SoundFont from ChosenSoundFont().

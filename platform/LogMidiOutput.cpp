@@ -89,7 +89,8 @@ std::unique_ptr<MidiOut> OpenLogMidiOutput(const std::string& path)
 {
     std::FILE* file = OpenForThisRun(path);
     if (!file) {
-        std::fprintf(stderr, "LogMidiOutput::Open: cannot open %s for writing\n", path.c_str());
+        ReportMidiOutFailure("LogMidiOutput::Open: cannot open " + path + " for writing",
+                             "ファイル「" + path + "」に書き込めません");
         return nullptr;
     }
     return std::make_unique<LogMidiOutput>(file);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "platform/AlsaSequencerOutput.h"
@@ -27,6 +28,15 @@ const Backend backends[] = {
 
 const char validChoices[] = "synth, alsa, alsa:CLIENT:PORT or log:PATH";
 
+std::mutex failureLock;
+std::string failure;
+
+void SetFailure(const std::string& cause)
+{
+    std::lock_guard<std::mutex> guard(failureLock);
+    failure = cause;
+}
+
 struct Choice {
     const Backend* backend = nullptr;   // null when the setting names none
     std::string argument;
@@ -44,8 +54,7 @@ bool FitsArgument(Argument argument, bool given, const std::string& text)
 
 Choice ChosenBackend()
 {
-    const char* setting = std::getenv("TUNEHOUND_MIDI_OUT");
-    std::string value = setting && *setting ? setting : "synth";
+    std::string value = ChosenMidiOutName();
     std::string::size_type colon = value.find(':');
     bool given = colon != std::string::npos;
     std::string name = value.substr(0, colon);
@@ -55,8 +64,8 @@ Choice ChosenBackend()
         if (name == backend.name && FitsArgument(backend.argument, given, choice.argument))
             choice.backend = &backend;
     if (!choice.backend)
-        std::fprintf(stderr, "TUNEHOUND_MIDI_OUT: \"%s\" names no MIDI output; choose %s\n",
-                     value.c_str(), validChoices);
+        ReportMidiOutFailure("TUNEHOUND_MIDI_OUT: \"" + value + "\" names no MIDI output; choose " + validChoices,
+                             "TUNEHOUND_MIDI_OUT の「" + value + "」はどの出力でもありません");
     return choice;
 }
 
@@ -64,12 +73,32 @@ Choice ChosenBackend()
 
 int MidiOutDeviceExists()
 {
+    SetFailure("");
     Choice choice = ChosenBackend();
     return choice.backend && choice.backend->deviceExists(choice.argument);
 }
 
 std::unique_ptr<MidiOut> OpenMidiOutDevice()
 {
+    SetFailure("");
     Choice choice = ChosenBackend();
     return choice.backend ? choice.backend->open(choice.argument) : nullptr;
+}
+
+std::string ChosenMidiOutName()
+{
+    const char* setting = std::getenv("TUNEHOUND_MIDI_OUT");
+    return setting && *setting ? setting : "synth";
+}
+
+std::string MidiOutFailure()
+{
+    std::lock_guard<std::mutex> guard(failureLock);
+    return failure;
+}
+
+void ReportMidiOutFailure(const std::string& detail, const std::string& cause)
+{
+    std::fprintf(stderr, "%s\n", detail.c_str());
+    SetFailure(cause);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // One device; its user serialises the calls on it.
 class MidiOut {
@@ -16,6 +17,10 @@ public:
     virtual int SendLong(const unsigned char* bytes, int length) = 0;
     virtual int Reset() = 0;   // silences every sounding note
     virtual int Close() = 0;   // the device accepts nothing more afterwards
+
+    // The messages sent after this are due at dueTime (microseconds of TimerNow); a
+    // device that sends at once has no use for it.
+    virtual void SetDueTime(long long) {}
 };
 
 // 1 when the chosen backend has a device to open here; 0 (saying why on standard
@@ -24,3 +29,14 @@ int MidiOutDeviceExists();
 
 // Opens the chosen backend's device; null when it cannot be opened.
 std::unique_ptr<MidiOut> OpenMidiOutDevice();
+
+// The output TUNEHOUND_MIDI_OUT chooses, as it is set ("synth" when it is not).
+std::string ChosenMidiOutName();
+
+// Why the last MidiOutDeviceExists or OpenMidiOutDevice found no device, in Japanese for
+// the window; empty after one that found it.
+std::string MidiOutFailure();
+
+// For the backends: says on standard error where and what failed (detail), and keeps the
+// cause for MidiOutFailure.
+void ReportMidiOutFailure(const std::string& detail, const std::string& cause);

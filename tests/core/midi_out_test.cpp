@@ -104,6 +104,8 @@ TEST(MidiOutChoice, SettingsThatNameNoBackendHaveNoDeviceAndNameTheChoices)
         EXPECT_EQ(OpenMidiOutDevice(), nullptr) << setting;
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("synth, alsa, alsa:CLIENT:PORT or log:PATH"), std::string::npos) << said;
+        EXPECT_EQ(ChosenMidiOutName(), setting);
+        EXPECT_EQ(MidiOutFailure(), std::string("TUNEHOUND_MIDI_OUT の「") + setting + "」はどの出力でもありません");
     }
 }
 
@@ -112,15 +114,18 @@ TEST(MidiOutChoice, SynthIsTheDefaultAndNeedsItsSoundFont)
     unsetenv("TUNEHOUND_MIDI_OUT");
     setenv("TUNEHOUND_SOUNDFONT", "/nonexistent/none.sf2", 1);
     EXPECT_EQ(MidiOutDeviceExists(), 0);
+    EXPECT_EQ(MidiOutFailure(), "SoundFont「/nonexistent/none.sf2」がありません");
     EXPECT_EQ(OpenMidiOutDevice(), nullptr);
     unsetenv("TUNEHOUND_SOUNDFONT");
     EXPECT_EQ(ChosenSoundFont(), "/usr/share/sounds/sf2/default-GM.sf2");
     EXPECT_EQ(MidiOutDeviceExists(), 1);
+    EXPECT_EQ(MidiOutFailure(), "");
+    EXPECT_EQ(ChosenMidiOutName(), "synth");
 }
 
 TEST(FluidSynthOutput, RendersSoundForANoteAndSilenceAfterGmSystemOn)
 {
-    std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::Open(ChosenSoundFont(), false);
+    std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::Open(TestSoundFont, false);
     ASSERT_NE(synth, nullptr);
     EXPECT_LE(LoudestSample(Render(*synth, 4410)), ditherLevel);
 
@@ -136,9 +141,91 @@ TEST(FluidSynthOutput, RendersSoundForANoteAndSilenceAfterGmSystemOn)
     EXPECT_EQ(synth->Close(), 1);
 }
 
-TEST(FluidSynthOutput, MissingSoundFontOpensNothing)
+// The synthesizer lives on from song to song; what one song set must not reach the next.
+TEST(FluidSynthOutput, EachOpenStartsFromGeneralMidiDefaults)
 {
+    std::unique_ptr<FluidSynthOutput> first = FluidSynthOutput::Open(TestSoundFont, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->SendShort(0x0007B0), 1);   // volume 0 on channel 0
+    EXPECT_EQ(first->SendShort(0x000BB0), 1);   // expression 0
+    EXPECT_EQ(first->Close(), 1);
+
+    std::unique_ptr<FluidSynthOutput> next = FluidSynthOutput::Open(TestSoundFont, false);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->SendShort(NoteOnWord(0, 60, 100)), 1);
+    EXPECT_GT(LoudestSample(Render(*next, 4410)), 500);
+    EXPECT_EQ(next->Close(), 1);
+}
+
+TEST(FluidSynthOutput, MissingSoundFontOpensNothingAndSaysWhy)
+{
+    testing::internal::CaptureStderr();
     EXPECT_EQ(FluidSynthOutput::Open("/nonexistent/none.sf2", false), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot load SoundFont /nonexistent/none.sf2"),
+              std::string::npos);
+    EXPECT_EQ(MidiOutFailure(), "SoundFont「/nonexistent/none.sf2」を読み込めません");
+}
+
+TEST(AudioDrivers, TriedInTheirOrderUntilOneOpens)
+{
+    struct Case {
+        const char* chosen;   // TUNEHOUND_AUDIO_DRIVER, or null
+        const char* opens;    // the only driver that opens
+        std::string opened;
+        std::vector<std::string> tried;
+    };
+    const Case cases[] = {
+        {nullptr, "pulseaudio", "pulseaudio", {"pulseaudio"}},
+        {nullptr, "alsa", "alsa", {"pulseaudio", "alsa"}},
+        {nullptr, "none", "", {"pulseaudio", "alsa", "jack"}},
+        {"jack", "pulseaudio", "", {"jack"}},
+        {"jack", "jack", "jack", {"jack"}},
+    };
+    for (const Case& c : cases) {
+        if (c.chosen)
+            setenv("TUNEHOUND_AUDIO_DRIVER", c.chosen, 1);
+        else
+            unsetenv("TUNEHOUND_AUDIO_DRIVER");
+        std::vector<std::string> tried;
+        std::string opened = OpenFirstAudioDriver([&](const std::string& driver) {
+            tried.push_back(driver);
+            return driver == c.opens;
+        });
+        EXPECT_EQ(opened, c.opened) << c.opens;
+        EXPECT_EQ(tried, c.tried) << c.opens;
+    }
+}
+
+// With nothing to open, the synth output tries every driver and says which it tried.
+TEST_F(LogMidiOutput, SynthWithoutASoundServerSaysWhichDriversItTried)
+{
+    UseNoSoundServer(directory.File("empty.conf"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FluidSynthOutput::Open(TestSoundFont, true), nullptr);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot open the audio output (tried pulseaudio, alsa, jack)"), std::string::npos) << said;
+    EXPECT_EQ(MidiOutFailure(), "音声出力を開けません（pulseaudio, alsa, jack を試しました）");
+
+    setenv("TUNEHOUND_AUDIO_DRIVER", "bogus", 1);
+    EXPECT_EQ(FluidSynthOutput::Open(TestSoundFont, true), nullptr);
+    EXPECT_EQ(MidiOutFailure(), "音声出力を開けません（bogus を試しました）");
+}
+
+TEST(FluidSynthGain, TunehoundGainOverridesTheDefaultWithinFluidSynthsRange)
+{
+    unsetenv("TUNEHOUND_GAIN");
+    const double standard = ChosenGain();
+    struct Case {
+        const char* setting;
+        double gain;
+    };
+    for (Case c : {Case{"0.5", 0.5}, Case{"10", 10.0}, Case{"0", standard}, Case{"11", standard},
+                   Case{"loud", standard}, Case{"", standard}}) {
+        setenv("TUNEHOUND_GAIN", c.setting, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ChosenGain(), c.gain) << c.setting;
+        testing::internal::GetCapturedStderr();
+    }
 }
 
 TEST(AlsaSequencerOutput, OpensExactlyWhenTheSequencerDoes)

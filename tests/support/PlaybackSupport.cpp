@@ -9,6 +9,16 @@ void UseLogOutput(const std::string& path)
     setenv("TUNEHOUND_MIDI_OUT", ("log:" + path).c_str(), 1);
 }
 
+void UseNoSoundServer(const std::string& emptyFile)
+{
+    std::ofstream(emptyFile).close();
+    setenv("PULSE_SERVER", "unix:/nonexistent/pulse/native", 1);
+    setenv("ALSA_CONFIG_PATH", emptyFile.c_str(), 1);   // no "default" device defined
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", "tunehound-none", 1);
+    unsetenv("TUNEHOUND_AUDIO_DRIVER");
+}
+
 std::vector<LogLine> ReadMidiLog(const std::string& path)
 {
     std::vector<LogLine> lines;

@@ -8,6 +8,13 @@
 // Points TUNEHOUND_MIDI_OUT at the log backend writing path.
 void UseLogOutput(const std::string& path);
 
+// The small General MIDI SoundFont every test that loads one names.
+inline const char TestSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// Leaves every audio driver the synth tries nothing to open, whatever the machine has:
+// no PulseAudio server, no ALSA device, no JACK server.
+void UseNoSoundServer(const std::string& emptyFile);
+
 struct LogLine {
     double milliseconds;
     std::string operation;   // "open", "short 90 3c 64", ...
