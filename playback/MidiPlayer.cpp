@@ -71,15 +71,13 @@ std::unique_ptr<CMidiSong> LoadSongToPlay(unsigned char* buffer, int size)
 
 int PlaySong(unsigned char* buffer, int size)
 {
-    if (!OpenMidiOut()) {
-        ShowError(0);
-        return -1;
-    }
+    if (!OpenMidiOut())
+        return NoMidiOutput;
     SendGmSystemOn();
     std::unique_ptr<CMidiSong> song = LoadSongToPlay(buffer, size);
     if (!song) {
         CloseMidiOut();
-        return 0;
+        return SongUnplayable;
     }
     CMidiPlayer player(song.release());
     while (g_songPlaying == 1)
@@ -88,20 +86,13 @@ int PlaySong(unsigned char* buffer, int size)
     CloseMidiOut();
     if (player.timerRefused == 1)
         ShowError(100);
-    return 0;
+    return SongPlayed;
 }
 
+// What failed is kept for the message that ends playback (MidiOutFailure).
 bool OpenMidiOut()
 {
-    if (!MidiOutDeviceExists()) {
-        ShowError(0);
-        return false;
-    }
-    if (!UseMidiOut(OpenMidiOutDevice())) {
-        ShowError(0);
-        return false;
-    }
-    return true;
+    return MidiOutDeviceExists() && UseMidiOut(OpenMidiOutDevice());
 }
 
 bool UseMidiOut(std::unique_ptr<MidiOut> device)
@@ -179,6 +170,13 @@ void SendSysEx(int length, const unsigned char* data)
         ActiveWindow().Beep(1000, 1000);
 }
 
+void SetMidiOutDueTime(long long dueTime)
+{
+    std::lock_guard<std::mutex> guard(deviceLock);
+    if (g_midiOut)
+        g_midiOut->SetDueTime(dueTime);
+}
+
 void SendGmSystemOn()
 {
     SendSysEx(sizeof gmSystemOn, gmSystemOn);
@@ -240,6 +238,7 @@ CMidiPlayer::CMidiPlayer(CMidiSong* playedSong) : song(playedSong), period(0), s
 
 int CMidiPlayer::SendEvent(const CMidiEvent* event)
 {
+    SetMidiOutDueTime(startTime + event->time / 1000);
     SendEventMessage(event);
     CEventList* list = song->eventList;
     ++list->playPosition;

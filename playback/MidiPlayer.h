@@ -24,15 +24,22 @@ int PlayFile(const char* name);
 // Plays the file at path through PlaySong; returns its result.
 int PlayFileAt(const char* path);
 
-// Opens the device, plays the song of size bytes in buffer, closes the device. Returns 0
-// once the device was opened, -1 when it could not be.
+// What became of a song.
+enum : int {
+    SongPlayed = 0,       // to its end or to a stop, whatever the loader said of it
+    SongUnplayable = 1,   // the file gave no event to play (the loader said why)
+    NoMidiOutput = -1,    // the device did not open (MidiOutFailure says why); nothing loaded
+};
+
+// Opens the device, plays the song of size bytes in buffer, closes the device; returns
+// what became of the song.
 int PlaySong(unsigned char* buffer, int size);
 
 // Loads the song of size bytes in buffer, trims its leading deltas and times its events;
 // null (the loader having said why) when it has no event to play.
 std::unique_ptr<CMidiSong> LoadSongToPlay(unsigned char* buffer, int size);
 
-bool OpenMidiOut();
+bool OpenMidiOut();    // false, saying nothing, when the chosen device does not open
 bool UseMidiOut(std::unique_ptr<MidiOut> device);   // makes device the open one; false for none
 void CloseMidiOut();   // resets and closes the device; nothing when none is open
 
@@ -42,6 +49,9 @@ void SendProgramChange(int program, int channel);
 void SendShortBytes(int status, int first, int second);
 void SendSysEx(int length, const unsigned char* data);   // data as the event stores it
 void SendGmSystemOn();
+
+// The messages sent after this are due at dueTime (TimerNow's microseconds).
+void SetMidiOutDueTime(long long dueTime);
 
 // Sends what event stands for by its kind: channel messages and exclusive events go out,
 // meta events and exclusive events too long for their data block do not.

@@ -7,6 +7,7 @@
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "playback/MidiPlayer.h"
+#include "platform/MidiOut.h"
 #include "platform/TimerService.h"
 #include "platform/Window.h"
 
@@ -17,6 +18,12 @@ namespace {
 
 const char nothingSelectedText[] = "演奏するファイルが選択されていません。";
 const char playingText[] = "を演奏中です。";
+const char nothingPlayableText[] = "演奏できるファイルがひとつもありませんでした。演奏を終了します。";
+const char otherOutputsText[] =
+    "演奏を終了します。\n"
+    "出力は環境変数 TUNEHOUND_MIDI_OUT（synth、alsa、alsa:クライアント:ポート、log:ファイル名）で、"
+    "synth の SoundFont は TUNEHOUND_SOUNDFONT で選べます。"
+    "音声装置がなくても、tunehound-cli render で曲を WAV ファイルにして聴けます。";
 
 }  // namespace
 
@@ -36,15 +43,38 @@ unsigned int PlayThreadProc(void*)
         g_playThreadRunning = 0;
         return 0;
     }
+    int unplayableInARow = 0;
     while (g_playing == 1) {
         char name[PathBufferSize];
         SavedFileName(index, FoundList[index].url, name);
         ShowNowPlaying(name);
-        PlayFile(name);
+        if (!PlaybackGoesOn(PlayFile(name), FoundCount, &unplayableInARow))
+            g_playing = 0;
         index = index + 1 < FoundCount ? index + 1 : 0;
     }
     g_playThreadRunning = 0;
     return 0;
+}
+
+std::string NoMidiOutputText()
+{
+    std::string cause = MidiOutFailure();
+    return "MIDI出力「" + ChosenMidiOutName() + "」を開けません" + (cause.empty() ? "" : "：" + cause) + "。\n" +
+           otherOutputsText;
+}
+
+bool PlaybackGoesOn(int songResult, int roundSize, int* unplayableInARow)
+{
+    if (songResult == NoMidiOutput) {
+        ActiveWindow().ShowMessage(NoMidiOutputText());
+        return false;
+    }
+    *unplayableInARow = songResult == SongUnplayable ? *unplayableInARow + 1 : 0;
+    if (*unplayableInARow >= roundSize) {
+        ActiveWindow().ShowMessage(nothingPlayableText);
+        return false;
+    }
+    return true;
 }
 
 void StartPlayThread()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 extern std::atomic<int> g_playing;            // 1 while playback is wanted
 extern std::atomic<int> g_playThreadRunning;  // 1 while the play thread is inside its loop
@@ -11,6 +12,16 @@ unsigned int PlayThreadProc(void* parameter);
 
 // Shows "NAMEを演奏中です。" in the play-status line.
 void ShowNowPlaying(const char* name);
+
+// After each song of a loop over roundSize files, with what became of it (PlaySong):
+// false, after one message saying why, when playback must end there: no MIDI output
+// opened, or the last roundSize songs in a row had nothing to play (*unplayableInARow
+// counts them). A song that fails on its own has had its messages; the loop goes on.
+bool PlaybackGoesOn(int songResult, int roundSize, int* unplayableInARow);
+
+// The message that ends playback when no MIDI output opens: the output, why, and how to
+// choose another.
+std::string NoMidiOutputText();
 
 // Sets g_playing to 1 and starts the play thread.
 void StartPlayThread();

@@ -37,12 +37,18 @@ bool ParsePlayArguments(int argc, char** argv, PlayRequest* request)
 }
 
 // The console's play thread: the named files in turn, wrapping round only with --loop.
-void PlayNamedFiles(const PlayRequest& request)
+// Sets *ended when playback ended for want of an output or of a playable file.
+void PlayNamedFiles(const PlayRequest& request, bool* ended)
 {
     std::size_t index = 0;
+    int unplayableInARow = 0;
+    const int roundSize = static_cast<int>(request.names.size());
     while (g_playing == 1) {
         ShowNowPlaying(request.names[index].c_str());
-        PlayFileAt(request.names[index].c_str());
+        if (!PlaybackGoesOn(PlayFileAt(request.names[index].c_str()), roundSize, &unplayableInARow)) {
+            *ended = true;
+            break;
+        }
         if (++index == request.names.size()) {
             if (!request.loop)
                 break;
@@ -79,11 +85,12 @@ int RunPlayCommand(int argc, char** argv)
     StartUpProgram();
     g_playing = 1;
     g_playThreadRunning = 1;
-    std::thread player(PlayNamedFiles, std::cref(request));
+    bool ended = false;
+    std::thread player(PlayNamedFiles, std::cref(request), &ended);
     WaitForEndOrInterrupt();
     player.join();
     EndWorkers();
     ShutdownCleanup();
     SetWindow(nullptr);
-    return 0;
+    return ended ? 1 : 0;
 }

@@ -76,6 +76,7 @@ private slots:
     void closeButtonDuringSearch();
     void escapeDuringSearch();
     void closingDuringPlaybackClosesTheDeviceFirst();
+    void playWithoutAnOutputEndsWithOneMessage();
 };
 
 void WindowCommandsTest::addUrlAcceptsAndRefuses()
@@ -241,6 +242,31 @@ void WindowCommandsTest::closingDuringPlaybackClosesTheDeviceFirst()
     const std::vector<std::string> operations = LoggedOperations(window.MidiLogPath().toStdString());
     QCOMPARE(operations.back(), std::string("close"));
     QCOMPARE(operations.front(), std::string("open"));
+}
+
+// The synth without its SoundFont: the first song ends playback with one box that says
+// which output failed, why, and how to choose another.
+void WindowCommandsTest::playWithoutAnOutputEndsWithOneMessage()
+{
+    DialogHarness window;
+    qputenv("TUNEHOUND_MIDI_OUT", "synth");
+    qputenv("TUNEHOUND_SOUNDFONT", "/nonexistent/none.sf2");
+    AddFoundSong(window, "http://a.example/a.mid", "A");
+    AddFoundSong(window, "http://a.example/b.mid", "B");
+    window.Select(IDC_FOUND_LIST, 0);
+    window.Click(IDC_PLAY);
+    QTRY_VERIFY(PlaybackIdle());
+    QCOMPARE(window.Text(IDC_PLAY_STATUS), Utf8("0000_a.midを演奏中です。"));
+    QCOMPARE(window.Messages().size(), std::size_t(1));
+    const QString said = QString::fromStdString(window.Messages().front());
+    QVERIFY2(said.startsWith(Utf8("MIDI出力「synth」を開けません：SoundFont「/nonexistent/none.sf2」がありません。")),
+             qPrintable(said));
+    for (const char* choice : {"TUNEHOUND_MIDI_OUT", "TUNEHOUND_SOUNDFONT", "tunehound-cli render"})
+        QVERIFY2(said.contains(QLatin1String(choice)), choice);
+
+    window.Click(IDC_PLAY);   // a new start tries again, and says so again
+    QTRY_COMPARE(window.Messages().size(), std::size_t(2));
+    QTRY_VERIFY(PlaybackIdle());
 }
 
 TUNEHOUND_TEST_MAIN(WindowCommandsTest)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -128,4 +129,24 @@ TEST_F(CliPlay, SecondInterruptEndsAtOnceWithStatus130)
     ASSERT_TRUE(command.WaitForOutput("play-status: 演奏を停止しました。\n", std::chrono::seconds(20)));
     command.Interrupt();
     EXPECT_EQ(command.Finish(), 130);
+}
+
+TEST_F(CliPlay, WithoutAnOutputPlaybackEndsWithTheCauseAndStatus1)
+{
+    SaveShortSong("0000_a.mid");
+    SaveShortSong("0001_b.mid");
+    setenv("TUNEHOUND_MIDI_OUT", "synth", 1);
+    setenv("TUNEHOUND_SOUNDFONT", TestSoundFont, 1);
+    UseNoSoundServer(directory.File("empty.conf"));
+    CliProcess command({"play", "0000_a.mid", "0001_b.mid"});
+    ASSERT_TRUE(command.Started());
+    EXPECT_EQ(command.Finish(), 1);
+    EXPECT_EQ(command.Output().find("play-status: 0000_a.midを演奏中です。\n"
+                                    "message: MIDI出力「synth」を開けません："
+                                    "音声出力を開けません（pulseaudio, alsa, jack を試しました）。\n"),
+              0u)
+        << command.Output();
+    EXPECT_EQ(command.Output().find("0001_b.mid"), std::string::npos);
+    EXPECT_NE(command.Errors().find("cannot open the audio output (tried pulseaudio, alsa, jack)"), std::string::npos)
+        << command.Errors();
 }

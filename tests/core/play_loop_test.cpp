@@ -37,9 +37,14 @@ protected:
     // A found entry whose saved file holds track.
     void AddFoundSong(const std::string& lastComponent, const SmfBytes& track)
     {
+        AddFoundFile(lastComponent, SmfFile(0, 480, {track}));
+    }
+
+    void AddFoundFile(const std::string& lastComponent, const SmfBytes& bytes)
+    {
         char number[8];
         std::snprintf(number, sizeof number, "%04d_", FoundCount.load());
-        WriteFileBytes(directory_.File(number + lastComponent), SmfFile(0, 480, {track}));
+        WriteFileBytes(directory_.File(number + lastComponent), bytes);
         AddFound(("http://example.com/midi/" + lastComponent).c_str(), lastComponent.c_str());
     }
 
@@ -55,6 +60,8 @@ protected:
 };
 
 const SmfBytes shortSong = {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00};
+const SmfBytes notAMidiFile = {'R', 'I', 'F', 'F', 0x00, 0x00, 0x00, 0x00};
+const char genericError[] = "エラーが起きました。";
 
 }  // namespace
 
@@ -123,6 +130,50 @@ TEST_F(PlayLoopTest, StopRightAfterTheStartWaitsForTheNewThread)
         EXPECT_EQ(window_.Messages().size(), round);
     }
     EXPECT_TRUE(window_.TextsSet(IDC_PLAY_STATUS).empty());
+}
+
+TEST_F(PlayLoopTest, WithoutAnOutputPlaybackEndsAfterThatSongWithOneMessage)
+{
+    AddFoundSong("a.mid", shortSong);
+    AddFoundSong("b.mid", shortSong);
+    UseLogOutput("/nonexistent/midi.log");
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(window_.WaitFor([] { return g_playThreadRunning == 0; }));
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS), std::vector<std::string>{"0000_a.midを演奏中です。"});
+    std::vector<std::string> messages = window_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& said = messages.front();
+    EXPECT_EQ(said.find("MIDI出力「log:/nonexistent/midi.log」を開けません："
+                        "ファイル「/nonexistent/midi.log」に書き込めません。"), 0u) << said;
+    for (const char* choice : {"TUNEHOUND_MIDI_OUT", "TUNEHOUND_SOUNDFONT", "tunehound-cli render"})
+        EXPECT_NE(said.find(choice), std::string::npos) << choice;
+}
+
+TEST_F(PlayLoopTest, FilesThatFailAloneHaveTheirMessagesAndARoundOfThemEndsPlayback)
+{
+    AddFoundFile("a.mid", notAMidiFile);
+    AddFoundSong("b.mid", shortSong);
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForPlayStatusTexts(3));   // a, b and a again: the loop goes on
+    PlayOrStopPlayback();
+    for (const std::string& message : window_.Messages())
+        EXPECT_EQ(message, genericError);
+
+    AddFoundFile("c.mid", notAMidiFile);
+    RecordingWindow window;
+    window.Select(IDC_FOUND_LIST, 2);
+    unlink(directory_.File("0001_b.mid").c_str());   // now no file of the round plays
+    PlayOrStopPlayback();
+    ASSERT_TRUE(window.WaitFor([] { return g_playThreadRunning == 0; }));
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_EQ(window.TextsSet(IDC_PLAY_STATUS),
+              (std::vector<std::string>{"0002_c.midを演奏中です。", "0000_a.midを演奏中です。", "0001_b.midを演奏中です。"}));
+    std::vector<std::string> messages = window.Messages();
+    ASSERT_EQ(messages.size(), 5u);   // one for each corrupt file, two for the missing one, then the end
+    EXPECT_EQ(messages.back(), "演奏できるファイルがひとつもありませんでした。演奏を終了します。");
 }
 
 class PlayLoopTiming : public PlayLoopTest {};

@@ -6,6 +6,7 @@
 
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
+#include "platform/MidiOut.h"
 #include "platform/TimerService.h"
 #include "support/PlaybackFixture.h"
 #include "support/SmfBytes.h"
@@ -102,24 +103,34 @@ TEST_F(PlayerTest, ExclusiveEventLongerThanItsBlockIsNotSent)
 TEST_F(PlayerTest, EmptyEventListClosesTheDeviceAtOnce)
 {
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(Play(480, {}), 0);
+    EXPECT_EQ(Play(480, {}), SongUnplayable);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
     std::vector<std::string> expected = {"open", gmSystemOn, "reset", "close"};
     EXPECT_EQ(LoggedOperations(log_), expected);
 }
 
-TEST_F(PlayerTest, WithoutADeviceEachFileShowsTheGenericMessageTwice)
+// The play loop says why, once, and ends playback.
+TEST_F(PlayerTest, WithoutADeviceNothingIsLoadedAndWhyIsKept)
 {
     WriteFileBytes(directory_.File("0000_song.mid"), SmfFile(0, 480, {EndOfTrack}));
-    unsetenv("TUNEHOUND_MIDI_OUT");
     setenv("TUNEHOUND_SOUNDFONT", "/nonexistent/none.sf2", 1);
-    for (const char* setting : {"bogus", "log:", "synth"}) {
-        setenv("TUNEHOUND_MIDI_OUT", setting, 1);
+    struct Case {
+        const char* setting;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"bogus", "TUNEHOUND_MIDI_OUT の「bogus」はどの出力でもありません"},
+        {"log:", "TUNEHOUND_MIDI_OUT の「log:」はどの出力でもありません"},
+        {"log:/nonexistent/midi.log", "ファイル「/nonexistent/midi.log」に書き込めません"},
+        {"synth", "SoundFont「/nonexistent/none.sf2」がありません"},
+    };
+    for (const Case& c : cases) {
+        setenv("TUNEHOUND_MIDI_OUT", c.setting, 1);
         RecordingWindow window;
-        EXPECT_EQ(PlayFile("0000_song.mid"), -1) << setting;
-        EXPECT_EQ(window.Messages(), std::vector<std::string>(2, genericError)) << setting;
+        EXPECT_EQ(PlayFile("0000_song.mid"), NoMidiOutput) << c.setting;
+        EXPECT_TRUE(window.Messages().empty()) << c.setting;
+        EXPECT_EQ(MidiOutFailure(), c.cause);
     }
-    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(PlayerTest, ExclusiveMessageThatCannotGoOutBeeps)
