@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/SynthSchedule.h"
@@ -19,14 +21,14 @@ const char defaultSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
 const char* const defaultAudioDrivers[] = {"pulseaudio", "alsa", "jack"};
 
 constexpr double SampleRate = 44100.0;
-constexpr double DefaultGain = 1.0;
+constexpr double DefaultGain = 0.25;
 constexpr int BlockFrames = 64;   // FluidSynth takes in messages between blocks this long
 // The stream: periods of this many frames, this many held ahead.
-constexpr int PeriodFrames = 512;
+constexpr int PeriodFrames = 1024;
 constexpr int Periods = 3;
 // From a message's due time to its frame: a whole period, which one callback renders at
 // once, and a margin for a timer firing late.
-constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SampleRate * 0.004);
+constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SampleRate * 0.006);
 constexpr auto StreamStartLimit = std::chrono::seconds(2);
 
 // The synthesizer and its SoundFont, loaded once and kept for the whole process; never
@@ -36,6 +38,8 @@ struct Synthesizer {
     fluid_synth_t* synth = nullptr;
     std::string soundFont;   // loaded
     int soundFontId = FLUID_FAILED;
+    std::mutex closingLock;
+    std::thread closing;     // ending the last song's audio stream
 };
 
 Synthesizer& TheSynthesizer()
@@ -126,8 +130,10 @@ int PlayMessage(fluid_synth_t* synth, const unsigned char* bytes, int length)
 }  // namespace
 
 struct FluidSynthOutput::Stream {
-    SynthSchedule schedule{SampleRate, PeriodFrames * Periods, LatencyFrames};
+    SynthSchedule schedule{SampleRate, LatencyFrames};
     fluid_audio_driver_t* driver = nullptr;
+    std::mutex rendering;             // held by the audio thread while it renders
+    std::atomic<bool> silent{false};
 
     ~Stream()
     {
@@ -135,11 +141,37 @@ struct FluidSynthOutput::Stream {
             delete_fluid_audio_driver(driver);
     }
 
+    // From now on the stream renders silence and leaves the synthesizer to the next one.
+    void Silence()
+    {
+        silent.store(true);
+        std::lock_guard<std::mutex> waitForTheCallback(rendering);
+    }
+
+    // Ending a driver waits for its thread to finish writing a period to the device,
+    // so that happens on a thread of its own: the next song does not wait for it.
+    static void EndInBackground(std::unique_ptr<Stream> stream)
+    {
+        stream->Silence();
+        Synthesizer& synthesizer = TheSynthesizer();
+        std::lock_guard<std::mutex> guard(synthesizer.closingLock);
+        if (synthesizer.closing.joinable())
+            synthesizer.closing.join();
+        try {
+            synthesizer.closing = std::thread([ending = std::move(stream)]() mutable { ending.reset(); });
+        } catch (const std::system_error&) {
+            // Without a thread the stream ends here, with the function that held it.
+        }
+    }
+
     // The audio thread: block by block, the messages due in the block go in first.
     static int Render(void* data, int frames, int effectCount, float* effects[], int outputCount, float* outputs[])
     {
         constexpr int MostBuffers = 16;
         Stream* stream = static_cast<Stream*>(data);
+        std::lock_guard<std::mutex> guard(stream->rendering);
+        if (stream->silent.load())
+            return FLUID_OK;   // the driver gives the buffers zeroed
         SynthSchedule& schedule = stream->schedule;
         fluid_synth_t* synth = TheSynthesizer().synth;
         outputCount = std::min(outputCount, MostBuffers);
@@ -271,7 +303,8 @@ int FluidSynthOutput::Close()
 {
     if (!open_)
         return 0;
-    stream_.reset();
+    if (stream_)
+        Stream::EndInBackground(std::move(stream_));
     open_ = false;
     return 1;
 }

@@ -7,19 +7,25 @@
 namespace {
 
 constexpr std::size_t QueueSlots = 2048;
-// How fast the envelope may rise: faster than a device clock drifts from the timer's (a
-// few tenths of a percent), slow enough to stay within a block of the earliest callbacks
-// between them.
-constexpr double EnvelopeRise = 0.005;
-// A callback later than this behind the envelope means the stream stalled: a new start.
+constexpr double WindowMicroseconds = 250000;
+constexpr std::size_t WindowsKept = 32;   // eight seconds of them
+// How far the mean may stand behind the latest minima: within the latency's margin.
+constexpr double GuardMicroseconds = 2000;
+// A callback this far behind the envelope means the stream stalled: a new start.
 constexpr double StallMicroseconds = 50000;
+// Two windows in a row whose earliest callbacks stand this far behind the mean mean the
+// stream runs later now (it ran dry for a moment): the mean starts again from them. Less
+// than this is the wandering of the callbacks, which the mean rides out: the messages'
+// frames then keep to a straight line, and the latency's margin covers the wandering.
+constexpr double StepMicroseconds = 5000;
 constexpr int PushWaitMilliseconds = 500;
 
 }  // namespace
 
-SynthSchedule::SynthSchedule(double sampleRate, int bufferFrames, int latencyFrames)
-    : sampleRate_(sampleRate), bufferFrames_(bufferFrames), latencyFrames_(latencyFrames), queue_(QueueSlots)
+SynthSchedule::SynthSchedule(double sampleRate, int latencyFrames)
+    : sampleRate_(sampleRate), latencyFrames_(latencyFrames), queue_(QueueSlots)
 {
+    minima_.reserve(WindowsKept);
 }
 
 void SynthSchedule::Restart()
@@ -29,14 +35,25 @@ void SynthSchedule::Restart()
     count_ = 0;
     position_.store(0);
     hasClock_.store(false);
-    lastCallback_ = 0;
+    minima_.clear();
+}
+
+// The mean of the windows' minima: straight over seconds, following a drift over minutes
+// (behind it by half the windows kept); but never so far behind the latest minima that a
+// message could miss its block. Until there are two, the earliest callback so far.
+double SynthSchedule::Origin() const
+{
+    if (minima_.size() < 2)
+        return minima_.empty() || window_.origin < minima_.front().origin ? window_.origin : minima_.front().origin;
+    double latest = minima_.back().origin < window_.origin ? minima_.back().origin : window_.origin;
+    return mean_ < latest + GuardMicroseconds ? mean_ : latest + GuardMicroseconds;
 }
 
 long long SynthSchedule::FrameOf(long long dueTime) const
 {
     if (dueTime <= 0 || !hasClock_.load())
         return 0;
-    double frames = (static_cast<double>(dueTime) - origin_.load()) * sampleRate_ / 1e6;
+    double frames = (static_cast<double>(dueTime) - Origin()) * sampleRate_ / 1e6;
     return static_cast<long long>(frames + 0.5) + latencyFrames_;
 }
 
@@ -62,24 +79,51 @@ bool SynthSchedule::Push(long long dueTime, const unsigned char* bytes, int leng
     }
 }
 
+void SynthSchedule::StartEnvelope(const Point& point)
+{
+    minima_.clear();
+    window_ = point;
+    windowStart_ = point.time;
+    hasClock_.store(true);
+}
+
+// The window's earliest callback joins the minima kept.
+void SynthSchedule::CloseWindow()
+{
+    if (minima_.size() >= 2 && window_.origin > mean_ + StepMicroseconds &&
+        minima_.back().origin > mean_ + StepMicroseconds)
+        minima_.erase(minima_.begin(), minima_.end() - 1);
+    if (minima_.size() == WindowsKept)
+        minima_.erase(minima_.begin());
+    minima_.push_back(window_);
+    double sum = 0;
+    for (const Point& point : minima_)
+        sum += point.origin;
+    mean_ = sum / static_cast<double>(minima_.size());
+}
+
 void SynthSchedule::StartCallback(long long now)
 {
-    // Frame 0 of the stream on the timer clock, as this callback puts it.
-    double origin = static_cast<double>(now) - static_cast<double>(position_.load()) * 1e6 / sampleRate_;
+    std::lock_guard<std::mutex> guard(lock_);
+    double time = static_cast<double>(now);
+    Point point{time, time - static_cast<double>(position_.load()) * 1e6 / sampleRate_};
     if (!hasClock_.load()) {
-        // Until the stream has filled its buffer and asked for more, callbacks come as
-        // fast as it fills or as late as it starts: neither says when it sounds.
-        if (position_.load() > bufferFrames_) {
-            origin_.store(origin);
-            hasClock_.store(true);
-        }
-    } else {
-        double risen = origin_.load() + EnvelopeRise * static_cast<double>(now - lastCallback_);
-        if (origin > origin_.load() + StallMicroseconds)
-            risen = origin;
-        origin_.store(origin < risen ? origin : risen);
+        // The first callback comes as the stream opens, before it may stall or fill.
+        if (position_.load() > 0)
+            StartEnvelope(point);
+        return;
     }
-    lastCallback_ = now;
+    if (point.origin > Origin() + StallMicroseconds) {
+        StartEnvelope(point);
+        return;
+    }
+    if (time - windowStart_ >= WindowMicroseconds) {
+        CloseWindow();
+        window_ = point;
+        windowStart_ = time;
+    } else if (point.origin < window_.origin) {
+        window_ = point;
+    }
 }
 
 bool SynthSchedule::TakeDue(long long blockEnd, Message* message)

@@ -4,9 +4,11 @@
 //
 // The stream's clock is tied to the timer clock by the lower envelope of the audio
 // callbacks' times (a callback may run late, never early), never by the moment one
-// callback happens to run. The envelope starts once the stream has filled its buffer and
-// asked for more, rises slowly to follow a device clock slower than the timer's, falls at
-// once for a faster one, and jumps when the stream has stalled.
+// callback happens to run: the earliest callback of each quarter second, averaged over the
+// last eight seconds, so that the messages' frames keep to a straight line over seconds
+// and follow a device clock drifting from the timer's over minutes. The envelope starts
+// with the second callback (the first may come long before the stream runs) and starts
+// again when the stream has stalled or come to run later for good (an underrun).
 #pragma once
 
 #include <atomic>
@@ -23,9 +25,9 @@ public:
         unsigned char bytes[MessageBytes];
     };
 
-    // bufferFrames: what the stream holds ahead (period × periods); latencyFrames: from a
-    // message's due time to its frame, at least one callback's frames and a margin.
-    SynthSchedule(double sampleRate, int bufferFrames, int latencyFrames);
+    // latencyFrames: from a message's due time to its frame, at least one callback's
+    // frames and a margin for a message that comes late.
+    SynthSchedule(double sampleRate, int latencyFrames);
     SynthSchedule(const SynthSchedule&) = delete;
     SynthSchedule& operator=(const SynthSchedule&) = delete;
 
@@ -49,19 +51,29 @@ public:
     bool HasClock() const { return hasClock_.load(); }
 
 private:
-    long long FrameOf(long long dueTime) const;
+    // The earliest callback of a stretch of time: when, and frame 0's time as it put it.
+    struct Point {
+        double time;
+        double origin;
+    };
+
+    long long FrameOf(long long dueTime) const;   // under lock_
+    double Origin() const;                        // under lock_: frame 0's time
+    void StartEnvelope(const Point& point);
+    void CloseWindow();
 
     const double sampleRate_;
-    const int bufferFrames_;
     const int latencyFrames_;
 
-    std::mutex lock_;            // the queue
+    mutable std::mutex lock_;   // the queue and the envelope
     std::vector<Message> queue_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
 
-    std::atomic<long long> position_{0};      // frames rendered since the stream started
+    std::atomic<long long> position_{0};   // frames rendered since the stream started
     std::atomic<bool> hasClock_{false};
-    std::atomic<double> origin_{0};           // timer time (microseconds) of frame 0
-    long long lastCallback_ = 0;              // the audio thread's alone
+    std::vector<Point> minima_;            // of the last windows, oldest first
+    Point window_{0, 0};                   // the earliest of the window now open
+    double windowStart_ = 0;
+    double mean_ = 0;                      // of minima_'s origins
 };

@@ -14,7 +14,6 @@ namespace {
 
 constexpr double Rate = 44100;
 constexpr int Period = 512;
-constexpr int Periods = 3;
 constexpr int Latency = 688;
 constexpr int Block = 64;
 
@@ -22,7 +21,8 @@ struct Stream {
     double origin = 1e6;        // timer time (microseconds) of frame 0 on the stream's clock
     double drift = 0;           // how much slower the device's clock runs than the timer's
     double stall = 0;           // microseconds the stream stands still after its first callback
-    double stallAt = -1;        // and from which frame it stalls midway
+    double stallAt = -1;        // the frame from which it runs later, midway,
+    double midwayStall = 0;     // by so many microseconds
     double lateness = 3000;     // the most a callback comes late
 };
 
@@ -35,13 +35,13 @@ struct Outcome {
 // firing would, and comes out at some block.
 std::vector<Outcome> RunStream(const Stream& stream, const std::vector<double>& dueTimes, double seconds)
 {
-    SynthSchedule schedule(Rate, Period * Periods, Latency);
+    SynthSchedule schedule(Rate, Latency);
     schedule.Restart();
     std::mt19937 random(7);
     std::uniform_real_distribution<double> late(0, stream.lateness);
     auto timeOf = [&](long long frame) {
         double shift = frame > 0 ? stream.stall : 0;
-        if (stream.stallAt >= 0 && frame >= stream.stallAt) shift += 100000;
+        if (stream.stallAt >= 0 && frame >= stream.stallAt) shift += stream.midwayStall;
         return stream.origin + shift + frame * 1e6 / (Rate * (1 - stream.drift));
     };
     std::vector<Outcome> outcomes;
@@ -76,13 +76,14 @@ std::vector<double> IrregularDueTimes(double from, double to)
     return times;
 }
 
-void ExpectEachAtItsBlock(const std::vector<Outcome>& outcomes, std::size_t count)
+// Each message at the block holding its frame; the callbacks come late by up to 3 ms, so
+// the clock may stand a block early. A clock that follows a drift trails it by blocksOff.
+void ExpectEachAtItsBlock(const std::vector<Outcome>& outcomes, std::size_t count, int blocksOff = 0)
 {
     ASSERT_EQ(outcomes.size(), count);
     for (const Outcome& outcome : outcomes) {
-        // The callbacks come late by up to 3 ms, so the clock may stand a little early.
-        EXPECT_GE(outcome.frame, outcome.due / Block * Block - Block) << outcome.due;
-        EXPECT_LE(outcome.frame, outcome.due / Block * Block) << outcome.due;
+        EXPECT_GE(outcome.frame, outcome.due / Block * Block - (1 + blocksOff) * Block) << outcome.due;
+        EXPECT_LE(outcome.frame, outcome.due / Block * Block + blocksOff * Block) << outcome.due;
     }
 }
 
@@ -102,25 +103,31 @@ TEST(SynthSchedule, AStallAtTheStartOrMidwayDoesNotMoveTheClock)
     std::vector<double> due = IrregularDueTimes(atStart.origin + 600000, atStart.origin + 10e6);
     ExpectEachAtItsBlock(RunStream(atStart, due, 11), due.size());
 
-    Stream midway;
-    midway.stallAt = 5 * Rate;   // 0.1 s of nothing after 5 s: the stream starts afresh
-    std::vector<double> after = IrregularDueTimes(midway.origin + 5.3e6, midway.origin + 10e6);
-    ExpectEachAtItsBlock(RunStream(midway, after, 11), after.size());
+    // 0.1 s of nothing after 5 s, and a stream that ran dry for 10 ms, so that everything
+    // after sounds that much later: the clock follows within a second.
+    for (double stall : {100000.0, 10000.0}) {
+        Stream midway;
+        midway.stallAt = 5 * Rate;
+        midway.midwayStall = stall;
+        std::vector<double> after = IrregularDueTimes(midway.origin + 6e6, midway.origin + 12e6);
+        ExpectEachAtItsBlock(RunStream(midway, after, 13), after.size());
+    }
 }
 
+// 0.05 % is 30 ms a minute: held to a fixed clock, the messages would end up 20 blocks off.
 TEST(SynthSchedule, ADeviceClockThatDriftsIsFollowed)
 {
-    for (double drift : {0.004, -0.004}) {
+    for (double drift : {0.0005, -0.0005}) {
         Stream stream;
         stream.drift = drift;
         std::vector<double> due = IrregularDueTimes(stream.origin + 200000, stream.origin + 60e6);
-        ExpectEachAtItsBlock(RunStream(stream, due, 61), due.size());
+        ExpectEachAtItsBlock(RunStream(stream, due, 61), due.size(), 2);
     }
 }
 
 TEST(SynthSchedule, MessagesWithoutAClockOrPastTheirTimeComeOutAtTheNextBlockInOrder)
 {
-    SynthSchedule schedule(Rate, Period * Periods, Latency);
+    SynthSchedule schedule(Rate, Latency);
     const unsigned char first[] = {0x90, 0x3C, 0x64};
     const unsigned char second[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     ASSERT_TRUE(schedule.Push(123456789, first, sizeof first));   // no clock yet
@@ -133,7 +140,7 @@ TEST(SynthSchedule, MessagesWithoutAClockOrPastTheirTimeComeOutAtTheNextBlockInO
     EXPECT_FALSE(schedule.TakeDue(Block, &message));
 
     // With a clock, a message due long before the stream's position comes out at once.
-    for (long long frame = 0; frame <= 4 * Period; frame += Period) {
+    for (long long frame = 0; frame <= Period; frame += Period) {
         schedule.StartCallback(1000000 + static_cast<long long>(frame * 1e6 / Rate));
         schedule.Advance(Period);
     }
