@@ -23,11 +23,12 @@ const char* const defaultAudioDrivers[] = {"pulseaudio", "alsa", "jack"};
 constexpr double SampleRate = 44100.0;
 constexpr double DefaultGain = 0.25;
 constexpr int BlockFrames = 64;   // FluidSynth takes in messages between blocks this long
-// The stream: periods of this many frames, this many held ahead.
+// The stream: periods of this many frames, this many held ahead. Shorter periods ran a
+// PulseAudio stream dry on a loaded machine.
 constexpr int PeriodFrames = 1024;
 constexpr int Periods = 3;
 // From a message's due time to its frame: a whole period, which one callback renders at
-// once, and a margin for a timer firing late.
+// once, and a margin for a timer firing late and the callbacks' wandering.
 constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SampleRate * 0.006);
 constexpr auto StreamStartLimit = std::chrono::seconds(2);
 

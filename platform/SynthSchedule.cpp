@@ -1,7 +1,9 @@
 #include "platform/SynthSchedule.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -28,25 +30,14 @@ SynthSchedule::SynthSchedule(double sampleRate, int latencyFrames)
     minima_.reserve(WindowsKept);
 }
 
-void SynthSchedule::Restart()
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    head_ = 0;
-    count_ = 0;
-    position_.store(0);
-    hasClock_.store(false);
-    minima_.clear();
-}
-
 // The mean of the windows' minima: straight over seconds, following a drift over minutes
 // (behind it by half the windows kept); but never so far behind the latest minima that a
 // message could miss its block. Until there are two, the earliest callback so far.
 double SynthSchedule::Origin() const
 {
     if (minima_.size() < 2)
-        return minima_.empty() || window_.origin < minima_.front().origin ? window_.origin : minima_.front().origin;
-    double latest = minima_.back().origin < window_.origin ? minima_.back().origin : window_.origin;
-    return mean_ < latest + GuardMicroseconds ? mean_ : latest + GuardMicroseconds;
+        return minima_.empty() ? window_ : std::min(window_, minima_.front());
+    return std::min(mean_, std::min(minima_.back(), window_) + GuardMicroseconds);
 }
 
 long long SynthSchedule::FrameOf(long long dueTime) const
@@ -79,50 +70,46 @@ bool SynthSchedule::Push(long long dueTime, const unsigned char* bytes, int leng
     }
 }
 
-void SynthSchedule::StartEnvelope(const Point& point)
+void SynthSchedule::StartEnvelope(double time, double origin)
 {
     minima_.clear();
-    window_ = point;
-    windowStart_ = point.time;
+    window_ = origin;
+    windowStart_ = time;
     hasClock_.store(true);
 }
 
 // The window's earliest callback joins the minima kept.
 void SynthSchedule::CloseWindow()
 {
-    if (minima_.size() >= 2 && window_.origin > mean_ + StepMicroseconds &&
-        minima_.back().origin > mean_ + StepMicroseconds)
+    if (minima_.size() >= 2 && window_ > mean_ + StepMicroseconds && minima_.back() > mean_ + StepMicroseconds)
         minima_.erase(minima_.begin(), minima_.end() - 1);
     if (minima_.size() == WindowsKept)
         minima_.erase(minima_.begin());
     minima_.push_back(window_);
-    double sum = 0;
-    for (const Point& point : minima_)
-        sum += point.origin;
-    mean_ = sum / static_cast<double>(minima_.size());
+    mean_ = std::accumulate(minima_.begin(), minima_.end(), 0.0) / static_cast<double>(minima_.size());
 }
 
 void SynthSchedule::StartCallback(long long now)
 {
     std::lock_guard<std::mutex> guard(lock_);
     double time = static_cast<double>(now);
-    Point point{time, time - static_cast<double>(position_.load()) * 1e6 / sampleRate_};
+    double origin = time - static_cast<double>(position_.load()) * 1e6 / sampleRate_;
     if (!hasClock_.load()) {
         // The first callback comes as the stream opens, before it may stall or fill.
         if (position_.load() > 0)
-            StartEnvelope(point);
+            StartEnvelope(time, origin);
         return;
     }
-    if (point.origin > Origin() + StallMicroseconds) {
-        StartEnvelope(point);
+    if (origin > Origin() + StallMicroseconds) {
+        StartEnvelope(time, origin);
         return;
     }
     if (time - windowStart_ >= WindowMicroseconds) {
         CloseWindow();
-        window_ = point;
+        window_ = origin;
         windowStart_ = time;
-    } else if (point.origin < window_.origin) {
-        window_ = point;
+    } else {
+        window_ = std::min(window_, origin);
     }
 }
 

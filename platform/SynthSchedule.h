@@ -25,14 +25,11 @@ public:
         unsigned char bytes[MessageBytes];
     };
 
-    // latencyFrames: from a message's due time to its frame, at least one callback's
-    // frames and a margin for a message that comes late.
+    // One stream's, from its start. latencyFrames: from a message's due time to its
+    // frame, at least one callback's frames and a margin for a message that comes late.
     SynthSchedule(double sampleRate, int latencyFrames);
     SynthSchedule(const SynthSchedule&) = delete;
     SynthSchedule& operator=(const SynthSchedule&) = delete;
-
-    // A new stream: nothing queued, no clock yet.
-    void Restart();
 
     // Any thread. Queues a message due at dueTime (microseconds of TimerNow; 0, or any
     // time before the stream has its clock: at the next block). Messages are taken out in
@@ -51,29 +48,25 @@ public:
     bool HasClock() const { return hasClock_.load(); }
 
 private:
-    // The earliest callback of a stretch of time: when, and frame 0's time as it put it.
-    struct Point {
-        double time;
-        double origin;
-    };
-
     long long FrameOf(long long dueTime) const;   // under lock_
     double Origin() const;                        // under lock_: frame 0's time
-    void StartEnvelope(const Point& point);
+    void StartEnvelope(double time, double origin);
     void CloseWindow();
 
     const double sampleRate_;
     const int latencyFrames_;
 
-    mutable std::mutex lock_;   // the queue and the envelope
+    std::mutex lock_;   // the queue and the envelope
     std::vector<Message> queue_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
 
     std::atomic<long long> position_{0};   // frames rendered since the stream started
     std::atomic<bool> hasClock_{false};
-    std::vector<Point> minima_;            // of the last windows, oldest first
-    Point window_{0, 0};                   // the earliest of the window now open
+    // Frame 0's time as the earliest callback of each window put it: of the last windows,
+    // oldest first, their mean, and of the window now open.
+    std::vector<double> minima_;
+    double mean_ = 0;
+    double window_ = 0;
     double windowStart_ = 0;
-    double mean_ = 0;                      // of minima_'s origins
 };

@@ -36,7 +36,6 @@ struct Outcome {
 std::vector<Outcome> RunStream(const Stream& stream, const std::vector<double>& dueTimes, double seconds)
 {
     SynthSchedule schedule(Rate, Latency);
-    schedule.Restart();
     std::mt19937 random(7);
     std::uniform_real_distribution<double> late(0, stream.lateness);
     auto timeOf = [&](long long frame) {
