@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -155,6 +156,26 @@ TEST(FluidSynthOutput, EachOpenStartsFromGeneralMidiDefaults)
     EXPECT_EQ(next->SendShort(NoteOnWord(0, 60, 100)), 1);
     EXPECT_GT(LoudestSample(Render(*next, 4410)), 500);
     EXPECT_EQ(next->Close(), 1);
+}
+
+// Loaded once for the process: a second song does not read the SoundFont again, here
+// gone in between.
+TEST_F(LogMidiOutput, TheSoundFontIsLoadedOnce)
+{
+    const std::string soundFont = directory.File("copy.sf2");
+    WriteFileBytes(soundFont, [] {
+        std::string bytes = ReadFileBytes(TestSoundFont);
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    }());
+    std::unique_ptr<FluidSynthOutput> first = FluidSynthOutput::Open(soundFont, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Close(), 1);
+    ASSERT_EQ(unlink(soundFont.c_str()), 0);
+
+    std::unique_ptr<FluidSynthOutput> next = FluidSynthOutput::Open(soundFont, false);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->SendShort(NoteOnWord(0, 60, 100)), 1);
+    EXPECT_GT(LoudestSample(Render(*next, 4410)), 500);
 }
 
 TEST(FluidSynthOutput, MissingSoundFontOpensNothingAndSaysWhy)
