@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/SoftClip.h"
 #include "platform/SynthSchedule.h"
 #include "platform/TimerService.h"
 
@@ -193,6 +195,8 @@ struct FluidSynthOutput::Stream {
                 wet[i] = effectCount > 0 ? effects[i] + done : dry[i % outputCount];
             if (fluid_synth_process(synth, count, wetCount, wet, outputCount, dry) != FLUID_OK)
                 return FLUID_FAILED;
+            for (int i = 0; i < outputCount; ++i)
+                SoftClipSamples(dry[i], count);
             schedule.Advance(count);
         }
         return FLUID_OK;
@@ -319,7 +323,13 @@ int FluidSynthOutput::RenderSamples(short* samples, int frames)
 {
     if (!open_ || stream_)
         return 0;
-    return fluid_synth_write_s16(TheSynthesizer().synth, frames, samples, 0, 2, samples, 1, 2) == FLUID_OK;
+    rendered_.resize(2 * static_cast<std::size_t>(frames));
+    float* interleaved = rendered_.data();
+    if (fluid_synth_write_float(TheSynthesizer().synth, frames, interleaved, 0, 2, interleaved, 1, 2) != FLUID_OK)
+        return 0;
+    for (int i = 0; i < 2 * frames; ++i)
+        samples[i] = static_cast<short>(std::lrint(SoftClip(interleaved[i]) * 32767.0f));
+    return 1;
 }
 
 int FluidSynthDeviceExists(const std::string&)

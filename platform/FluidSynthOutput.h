@@ -44,6 +44,7 @@ public:
     void SetDueTime(long long dueTime) override;
 
     // Without audio: renders frames of interleaved 16-bit stereo into samples; 1 on success.
+    // Live or rendered, peaks above the soft clip's knee are rounded off, never clipped.
     int RenderSamples(short* samples, int frames);
 
 private:
@@ -55,6 +56,7 @@ private:
     bool open_ = true;
     std::unique_ptr<Stream> stream_;   // null without audio
     long long dueTime_ = 0;
+    std::vector<float> rendered_;   // RenderSamples' output before it becomes 16-bit
 };
 
 // The backend table's entries: no argument, the SoundFont from ChosenSoundFont().

@@ -10,6 +10,7 @@
 #include "platform/AlsaSequencerOutput.h"
 #include "platform/FluidSynthOutput.h"
 #include "platform/MidiOut.h"
+#include "platform/SoftClip.h"
 #include "support/PlaybackSupport.h"
 #include "support/TempDirectory.h"
 
@@ -22,7 +23,7 @@ std::uint32_t NoteOnWord(int channel, int note, int velocity)
     return static_cast<std::uint32_t>(0x90 | channel) | note << 8 | velocity << 16;
 }
 
-// FluidSynth dithers its 16-bit output, so silence comes out as samples of -1 to 1.
+// Silence, or a reverberation's last trace.
 const int ditherLevel = 16;
 
 int LoudestSample(const std::vector<short>& samples)
@@ -140,6 +141,39 @@ TEST(FluidSynthOutput, RendersSoundForANoteAndSilenceAfterGmSystemOn)
     Render(*synth, 22050);   // the reverberation dies away
     EXPECT_LE(LoudestSample(Render(*synth, 4410)), ditherLevel);
     EXPECT_EQ(synth->Close(), 1);
+}
+
+// Sixteen loud chords at ten times FluidSynth's gain: far past full scale before the soft
+// clip, rounded off below it after.
+TEST(FluidSynthOutput, LoudChordsAreRoundedOffNeverClipped)
+{
+    setenv("TUNEHOUND_GAIN", "10", 1);
+    std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::Open(TestSoundFont, false);
+    unsetenv("TUNEHOUND_GAIN");
+    ASSERT_NE(synth, nullptr);
+    for (int channel = 0; channel < 16; ++channel)
+        for (int note : {48, 55, 60, 64})
+            EXPECT_EQ(synth->SendShort(NoteOnWord(channel, note, 127)), 1);
+    int loudest = LoudestSample(Render(*synth, 22050));
+    EXPECT_GT(loudest, static_cast<int>(SoftClipKnee * 32767));
+    EXPECT_LE(loudest, static_cast<int>(SoftClipCeiling * 32767) + 1);
+    EXPECT_EQ(synth->Close(), 1);
+}
+
+TEST(SoftClip, PassesQuietSamplesAndBendsLoudOnesUpToTheCeiling)
+{
+    for (float sample : {0.0f, 0.25f, -0.5f, SoftClipKnee, -SoftClipKnee})
+        EXPECT_EQ(SoftClip(sample), sample);
+    float previous = SoftClipKnee;
+    for (float sample = SoftClipKnee + 0.01f; sample < 50.0f; sample *= 1.1f) {
+        float bent = SoftClip(sample);
+        EXPECT_GE(bent, previous) << sample;   // louder never turns quieter
+        EXPECT_LE(bent, SoftClipCeiling) << sample;
+        EXPECT_EQ(SoftClip(-sample), -bent);
+        previous = bent;
+    }
+    // Just past the knee the curve carries on straight: no corner to hear.
+    EXPECT_NEAR(SoftClip(SoftClipKnee + 0.001f), SoftClipKnee + 0.001f, 1e-5);
 }
 
 // The synthesizer lives on from song to song; what one song set must not reach the next.
