@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "crawler/CrawlLists.h"
-#include "crawler/PageFetch.h"
+#include "collect/FoundList.h"
+#include "fetch/HttpGet.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 
