@@ -15,7 +15,7 @@ void StartStopSearch()
         return;
     }
     if (g_searching.load() != 0) {
-        g_searching.store(0);
+        RequestSearchStop();
         return;
     }
     StartSearchThread();
