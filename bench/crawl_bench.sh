@@ -17,26 +17,9 @@ trap cleanup EXIT
 
 pages=1000
 midis=200
-mkdir -p "$work/site" "$work/run"
+mkdir -p "$work/run"
 
-# Page i links to pages 2i+1 and 2i+2 (a binary tree over every page) and, below 200, to
-# MIDI file i: each MIDI file of 22 bytes (header chunk and an empty track).
-python3 - "$work/site" "$pages" "$midis" <<'PY'
-import os, sys
-site, pages, midis = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-midi = (b"MThd" + bytes([0, 0, 0, 6, 0, 0, 0, 1, 0, 96]) +
-        b"MTrk" + bytes([0, 0, 0, 4, 0, 0xFF, 0x2F, 0]))
-for i in range(pages):
-    links = [f'<a href="p{c}.html">Page {c}</a>' for c in (2 * i + 1, 2 * i + 2) if c < pages]
-    if i < midis:
-        links.append(f'<a href="m{i}.mid">Song {i}</a>')
-    body = "<html><body>\n" + "\n".join(links) + "\n" + "<p>text</p>\n" * 40 + "</body></html>\n"
-    with open(os.path.join(site, f"p{i}.html"), "w") as page:
-        page.write(body)
-for i in range(midis):
-    with open(os.path.join(site, f"m{i}.mid"), "wb") as song:
-        song.write(midi)
-PY
+python3 "$root/bench/generate_site.py" "$work/site" "$pages" "$midis"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
