@@ -14,11 +14,13 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
 #include "crawler/SearchLoop.h"
+#include "platform/HttpClient.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
 #include "support/StartedProgramFixture.h"
 #include "support/StockContents.h"
 #include "support/TempDirectory.h"
+#include "support/TestCertificate.h"
 #include "support/TrickleServer.h"
 
 namespace {
@@ -84,6 +86,24 @@ TEST_F(SearchLoopTest, TheRoadOfOnePage)
     EXPECT_EQ(g_searching.load(), 0);
     EXPECT_EQ(SearchThreadAlive(), 0);
     EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(SearchLoopTest, AnHttpsLinkIsVisitedAndItsMidiFileSaved)
+{
+    const TestCertificate certificate;
+    FixtureServer secure(&certificate);
+    TrustCertificatesForTests(certificate.Pem().c_str());
+    secure.AddPage("/songs/index.html", "<a href=\"tune.mid\">Tune</a>");
+    secure.AddPage("/songs/tune.mid", FixtureSongBytes(), 200, "audio/midi");
+    server.AddPage("/", "<a href=\"" + secure.Url("/songs/index.html") + "\">Songs</a>");
+
+    Search({server.Url("/")});
+
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_tune.mid")), FixtureSongBytes());
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,Tune," + secure.Url("/songs/tune.mid") + "\r\n");
+    EXPECT_EQ(secure.RequestCount("/songs/tune.mid"), 2);   // the download, then the visit
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), allDone);
 }
 
 TEST_F(SearchLoopTest, ASecondRunAppendsToTheCatalogueAndNumbersFromZero)
