@@ -13,9 +13,9 @@ void RequestSearchStop();
 // Body of the search thread; the parameter is ignored. Returns 0.
 unsigned int SearchThreadProc(void* parameter);
 
-// Sets g_searching to 1, lets GETs run again, and starts the search thread. A thread still finishing its pass
-// after a stop request is waited for first (through the window, which keeps serving it),
-// so at most one search thread ever runs.
+// Sets g_searching to 1, lets GETs run again and starts the search thread. A thread still
+// finishing its pass after a stop request is waited for first (through the window, which
+// keeps serving it), so at most one search thread ever runs.
 void StartSearchThread();
 
 // 1 while a search thread exists (running or finishing its pass).

@@ -224,6 +224,9 @@ bool CurlSession::Configure()
         // Every encoding libcurl can decode; the callbacks see the decoded body.
         curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""),
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L),
+        // A transfer ended during a name lookup leaves the lookup's thread to finish on its
+        // own instead of waiting for it.
+        curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L),
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, ReceiveHeader),
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, ReceiveBody),
     };
