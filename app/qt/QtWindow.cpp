@@ -13,8 +13,7 @@
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
-
-#include <algorithm>
+#include <iterator>
 
 #include "app/qt/DisplayText.h"
 
@@ -155,9 +154,9 @@ void QtWindow::ShowListChange(int control, const ListChange& change)
         list->clear();
     }
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(change.lines.size()));
-    for (const Written& line : change.lines)
-        lines << DecodeForDisplay(line.bytes, line.charset);
+    for (const WrittenLines& run : change.runs)
+        for (const std::string& line : run.lines)
+            lines << DecodeForDisplay(line, run.charset);
     list->addItems(lines);
 }
 
@@ -202,10 +201,16 @@ void QtWindow::ChangeList(int control, bool emptied, std::vector<std::string> li
         ListChange& change = pending_.lists[control];
         if (emptied) {
             change.emptied = true;
-            change.lines.clear();
+            change.runs.clear();
         }
-        for (std::string& line : lines)
-            change.lines.push_back({std::move(line), writtenCharset_});
+        if (change.runs.empty() || change.runs.back().charset != writtenCharset_)
+            change.runs.push_back({{}, writtenCharset_});
+        std::vector<std::string>& run = change.runs.back().lines;
+        if (run.empty())
+            run = std::move(lines);
+        else
+            run.insert(run.end(), std::make_move_iterator(lines.begin()),
+                       std::make_move_iterator(lines.end()));
     }
     ShowSoon();
 }

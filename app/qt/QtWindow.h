@@ -31,7 +31,7 @@ public:
 
     // The shortest spell between two showings of the workers' writes, and so the longest
     // a write waits for its showing once the dialog's thread is free.
-    static constexpr int ShowMilliseconds = 20;
+    static constexpr int ShowMilliseconds = 40;
 
     void SetText(int control, const std::string& text) override;
     std::string GetText(int control) override;
@@ -61,9 +61,13 @@ private:
         std::string bytes;
         QByteArray charset;
     };
+    struct WrittenLines {
+        std::vector<std::string> lines;
+        QByteArray charset;
+    };
     struct ListChange {
-        bool emptied = false;   // the lines replace the list's, else they are appended
-        std::vector<Written> lines;
+        bool emptied = false;             // the lines replace the list's, else they are appended
+        std::vector<WrittenLines> runs;   // in order; a new run where the charset changes
     };
     struct Pending {
         std::map<int, Written> texts;   // the latest text of each control
