@@ -1,8 +1,15 @@
 #!/usr/bin/env python3
 """Crawls the local site with tunehound-cli and with the Tunehound window, the window driven
-under an X server with xdotool as a user would, and watches the window from outside only:
-the server's request log, the program's threads in /proc, and the status line's pixels
-read back from the X server.
+under an X server with xdotool as a user would, and watches the window from outside only.
+
+The console's time runs from its start to its exit. The window's runs from the click on
+探索開始/終了 (the moment xdotool sent the button's release) to the moment its status line
+shows its final text, which is found afterwards: once the server's request log holds as many
+requests as the console made, the status line's pixels are read back from the X server
+every millisecond or so, with the program's threads in /proc, until the search thread has
+ended and the line has not changed for SETTLE seconds; the first sample of that last state
+is the end. A stop round clicks the button again once STOP_AFTER requests were served and
+times the status line's change to 停止しました。 the same way.
 
 usage: window_driver.py WINDOW CLI SITE_URL REQUEST_LOG WORK_DIR   (DISPLAY names the server)
 """
@@ -163,34 +170,40 @@ class Window:
 
 
 def watch_search(window, screen, log, stop_after=None, goal=None):
-    """Clicks Start Search and samples the status line until the search thread has ended
-    and the line has settled. Returns the seconds from the click to the line's final
-    state (from the stop click when stop_after is given), and the requests served; None
-    for the seconds when the time limit cut the crawl short."""
+    """Clicks Start Search and follows the request log until the crawl has served goal
+    requests, or until the stop click given once stop_after were served. From then on it
+    samples the status line and the program's threads until the search thread has ended
+    and the line has stayed unchanged for SETTLE seconds; sampling only then keeps the
+    observer off the processors while the crawl runs. Returns the seconds from the click
+    (the stop click when stop_after is given) to the first sample of the line's final
+    state, and the requests served; None for the seconds when the time limit cut the
+    crawl short."""
     status = window.pixels(STATUS, inset=3)
     before = engine_threads(window.process.pid)
-    settled_from = None
     samples = []
     stopped_at = None
     ended_at = None
     started = window.click(START_SEARCH)
     while True:
+        if time.monotonic() - started > TIME_LIMIT:
+            return None, log.poll()
         requests = log.poll()
         if stop_after is not None and stopped_at is None and requests >= stop_after:
             stopped_at = window.click(START_SEARCH)
+        if stopped_at is None and (goal is None or requests < goal):
+            time.sleep(0.001)
+            continue
         running = engine_threads(window.process.pid) - before
         pixels = screen.grab(status)
-        now = time.monotonic()
-        samples.append((now, pixels))
-        asked_to_end = stopped_at is not None or (goal is not None and requests >= goal)
-        if ended_at is None and not running and asked_to_end:
-            ended_at = now
-        if ended_at is not None and now - ended_at >= SETTLE:
+        sampled_at = time.monotonic()
+        samples.append((sampled_at, pixels))
+        if ended_at is None and not running:
+            ended_at = sampled_at
+        if ended_at is not None and sampled_at - ended_at >= SETTLE:
             break
-        if now - started > TIME_LIMIT:
-            return None, requests
         time.sleep(0.001)
     final = samples[-1][1]
+    settled_from = samples[-1][0]
     for sampled_at, pixels in reversed(samples):
         if pixels != final:
             break
@@ -212,7 +225,8 @@ def summary(figures):
 
 
 def window_round(program, url, directory, screen, log, goal):
-    """Returns the seconds the window took, or None when the time limit cut it short."""
+    """Returns the seconds the crawl took, or None when the time limit cut it short, and
+    the figure to report: those seconds, or the whole crawl's estimated from the part done."""
     window = Window(program, directory)
     window.add_url(url)
     seconds, served = watch_search(window, screen, log, goal=goal)
@@ -246,21 +260,28 @@ def main():
     url = site_url + "/p0.html"
     screen = Screen()
 
-    # The two alternate, so that a change in the machine's load weighs on both alike.
-    console, window = [], []
+    # Console and window rounds alternate, a console round on either side of each window
+    # round, and each window round is set against the mean of the two beside it: the ratio
+    # is the median of those, so that the machine's load, which others share and which
+    # changes from second to second, weighs on both alike.
+    console = [console_round(cli, url, f"{work}/console0", RequestLog(request_log))]
+    window = []
     for number in range(ROUNDS):
-        seconds, goal, found = console_round(cli, url, f"{work}/console{number}",
-                                             RequestLog(request_log))
-        console.append(seconds)
+        goal = console[-1][1]
         seconds, figure = window_round(program, url, f"{work}/window{number}", screen,
                                        RequestLog(request_log), goal)
         window.append(figure)
+        console.append(console_round(cli, url, f"{work}/console{number + 1}",
+                                     RequestLog(request_log)))
         if seconds is None:
             break
-    print(f"console: {goal} requests, {found} catalogued, {summary(console)}")
+    console_seconds = [seconds for seconds, _, _ in console]
+    print(f"console: {goal} requests, {console[-1][2]} catalogued, {summary(console_seconds)}")
     if seconds is not None:
         print(f"window: {goal} requests, 200 catalogued, {summary(window)}")
-    print(f"ratio window/console: {statistics.median(window) / statistics.median(console):.2f}")
+    ratios = [w / ((before + after) / 2)
+              for w, before, after in zip(window, console_seconds, console_seconds[1:])]
+    print(f"ratio window/console: {statistics.median(ratios):.2f}")
 
     latencies = [stop_round(program, url, f"{work}/stop{number}", screen,
                             RequestLog(request_log), goal) for number in range(STOP_ROUNDS)]
