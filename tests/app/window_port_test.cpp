@@ -33,6 +33,23 @@ bool HeldUntil(const std::function<bool()>& ready)
     return ready();
 }
 
+// Writes text from a worker thread; true when the write returned while this thread served
+// nothing. A write that waits for this thread is served afterwards, so the test fails
+// cleanly rather than hangs.
+bool WrittenFromAWorker(int control, const std::string& text)
+{
+    std::atomic<bool> written{false};
+    std::thread worker([&] {
+        ActiveWindow().SetText(control, text);
+        written = true;
+    });
+    const bool returned = HeldUntil([&] { return written.load(); });
+    while (!written)
+        QCoreApplication::processEvents();
+    worker.join();
+    return returned;
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -190,13 +207,7 @@ void WindowPortTest::aBoxFindsTheLatestWritesShownAndOnlyTheLastPageRendered()
 void WindowPortTest::aWindowThreadWriteOutranksAnEarlierWorkerWrite()
 {
     DialogHarness window;
-    std::atomic<bool> written{false};
-    std::thread worker([&] {
-        ActiveWindow().SetText(IDC_PLAY_STATUS, "0000_a.midを演奏中です。");
-        written = true;
-    });
-    QVERIFY(HeldUntil([&] { return written.load(); }));
-    worker.join();
+    QVERIFY(WrittenFromAWorker(IDC_PLAY_STATUS, "0000_a.midを演奏中です。"));
     window.Dialog().Port().SetText(IDC_PLAY_STATUS, "演奏を停止しました。");
     QTest::qWait(5 * QtWindow::ShowMilliseconds);
     QCOMPARE(window.Text(IDC_PLAY_STATUS), QString::fromUtf8("演奏を停止しました。"));
@@ -237,13 +248,7 @@ void WindowPortTest::listRefreshesReachTheListBoxAsOneChange()
 void WindowPortTest::aWriteWaitingWhenTheDialogEndsReachesNoDestroyedPort()
 {
     auto window = std::make_unique<DialogHarness>();
-    std::atomic<bool> written{false};
-    std::thread worker([&] {
-        ActiveWindow().SetText(IDC_STATUS, "停止しました。");
-        written = true;
-    });
-    QVERIFY(HeldUntil([&] { return written.load(); }));
-    worker.join();
+    QVERIFY(WrittenFromAWorker(IDC_STATUS, "停止しました。"));
     window.reset();
     QTest::qWait(5 * QtWindow::ShowMilliseconds);
 }
