@@ -1,10 +1,10 @@
 // The window port over the Qt dialog's controls. A write from a worker thread does not
 // wait: it becomes the pending state of its control, and the dialog's thread shows all
 // that is pending together, at most once every ShowMilliseconds, so a burst of writes
-// costs one redraw and a page text overwritten meanwhile is never decoded. Reads, SetChecked and message
-// boxes run on the dialog's thread once every earlier write is shown; from a worker they
-// block until that thread has served them. Writes made on the dialog's thread show at once.
-// Only the beep is posted without waiting.
+// costs one redraw and a page text overwritten meanwhile is never decoded. Reads,
+// SetChecked and message boxes run on the dialog's thread once every earlier write is
+// shown; from a worker they block until that thread has served them. Writes made on the
+// dialog's thread show at once. Only the beep is posted without waiting.
 #pragma once
 
 #include <QByteArray>
@@ -56,11 +56,12 @@ public:
     void SetMessageHook(MessageHook hook);
 
 private:
-    // Bytes as written, with the charset of the page text written last before them.
+    // A text as written; the page text with the charset it declares.
     struct Written {
         std::string bytes;
         QByteArray charset;
     };
+    // List lines as written, with the charset of the page text written last before them.
     struct WrittenLines {
         std::vector<std::string> lines;
         QByteArray charset;
