@@ -30,7 +30,7 @@ void StartUpProgram()
 void EndWorkers()
 {
     EndSearch();
-    StopPlaybackAtOnce();
+    StopPlayback();
     StopTimerService();
 }
 

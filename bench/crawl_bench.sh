@@ -7,31 +7,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$root/build/tunehound-cli}
 [[ -x "$cli" ]] || { echo "crawl_bench: $cli not built" >&2; exit 1; }
 
+source "$root/bench/local_site.sh"
 work=$(mktemp -d)
-server_pid=
 cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  stop_local_site
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-pages=1000
-midis=200
+make_local_site "$work/site"
+serve_local_site "$work/site" "$work"
 mkdir -p "$work/run"
-
-python3 "$root/bench/generate_site.py" "$work/site" "$pages" "$midis"
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.05
-done
 
 cd "$work/run"
 start=$(date +%s.%N)
-"$cli" search "http://127.0.0.1:$port/p0.html" > output.txt
+"$cli" search "$site_url/p0.html" > output.txt
 end=$(date +%s.%N)
 
 passes=$(grep -c '^stock-count: ' output.txt || true)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Crawls the generated 1000-page site (as crawl_bench.sh makes it), served by nginx on
-# 127.0.0.1, with `tunehound-cli search`, then fetches exactly the URLs that crawl requested,
-# in the same order, with `wget -i`; once straight to nginx and once through delay_proxy.py
-# (25 ms each way: a 50 ms round trip, a new connection one more). Prints the wall times,
+# Crawls the generated 1000-page site of local_site.sh, served by nginx on 127.0.0.1, with
+# `tunehound-cli search`, then fetches exactly the URLs that crawl requested, in the same
+# order, with `wget -i`; once straight to nginx and once through delay_proxy.py (25 ms each
+# way: a 50 ms round trip, a new connection one more). Prints the wall times,
 # the ratio tunehound/wget, and the requests and TCP connections of each, counted from
-# nginx's log ($connection_requests is 1 on a connection's first request).
+# nginx's log (a connection's first request is number 1 on it).
 # Usage: bench/crawl_latency.sh [path/to/tunehound-cli]   (default: build/tunehound-cli)
 # RUNS (default 3) and DELAYED_RUNS (default 1) set how often each pair runs; the medians
 # are shown.
@@ -18,67 +18,28 @@ for tool in nginx wget python3; do
   command -v "$tool" >/dev/null || { echo "crawl_latency: $tool is needed" >&2; exit 1; }
 done
 
+source "$root/bench/local_site.sh"
 work=$(mktemp -d)
-pids=()
+proxy_pid=
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  [[ -n "$proxy_pid" ]] && kill "$proxy_pid" 2>/dev/null || true
+  stop_local_site
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-wait_for_port() {
-  for _ in $(seq 200); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    sleep 0.05
-  done
-  echo "crawl_latency: nothing listens on port $1" >&2
-  exit 1
-}
+make_local_site "$work/site"
+serve_local_site "$work/site" "$work"
+nginx_port=${site_url##*:}
+log=$site_log
 
-python3 "$root/bench/generate_site.py" "$work/site" 1000 200
-
-nginx_port=$(free_port)
-mkdir -p "$work/nginx"
-# The workers run as the caller (nginx only switches users when started as root), so that
-# they can read the private temporary directory.
-cat > "$work/nginx.conf" <<EOF
-user $(id -un) $(id -gn);
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  include /etc/nginx/mime.types;
-  log_format connections '\$connection \$connection_requests \$request_uri';
-  access_log $work/nginx/access.log connections;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  # The server's own caps out of the way: the connections counted are the client's doing.
-  keepalive_requests 100000;
-  keepalive_timeout 120s;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $work/site;
-  }
-}
-EOF
-nginx -p "$work/nginx" -c "$work/nginx.conf" -g 'daemon off;' &
-pids+=($!)
-wait_for_port "$nginx_port"
-
-proxy_port=$(free_port)
+proxy_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 "$root/bench/delay_proxy.py" "$proxy_port" "$nginx_port" 0.025 &
-pids+=($!)
-wait_for_port "$proxy_port"
-
-log=$work/nginx/access.log
+proxy_pid=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$proxy_port") 2>/dev/null && break
+  sleep 0.05
+done
 
 # Seconds that the command takes, run in directory (made afresh).
 timed() {
@@ -109,17 +70,17 @@ run_pair() {
   local crawl fetch
   crawl=$(timed "$work/$name-tunehound" "$cli" search "http://127.0.0.1:$port/p0.html")
   take_log "$work/$name-tunehound.log"
-  awk -v base="http://127.0.0.1:$port" '{ print base $3 }' "$work/$name-tunehound.log" \
+  awk -v base="http://127.0.0.1:$port" '{ print base $2 }' "$work/$name-tunehound.log" \
     > "$work/$name-urls.txt"
   fetch=$(timed "$work/$name-wget" wget --no-config --no-proxy -q -i "$work/$name-urls.txt")
   take_log "$work/$name-wget.log"
   local requests=""
   for side in tunehound wget; do
     requests="$requests $(wc -l < "$work/$name-$side.log")"
-    requests="$requests $(awk '$2 == 1' "$work/$name-$side.log" | wc -l)"
+    requests="$requests $(awk '$5 == 1' "$work/$name-$side.log" | wc -l)"
   done
-  if ! cmp -s <(awk '{ print $3 }' "$work/$name-tunehound.log") \
-              <(awk '{ print $3 }' "$work/$name-wget.log"); then
+  if ! cmp -s <(awk '{ print $2 }' "$work/$name-tunehound.log") \
+              <(awk '{ print $2 }' "$work/$name-wget.log"); then
     echo "crawl_latency: wget did not request the crawl's URLs in order" >&2
     exit 1
   fi

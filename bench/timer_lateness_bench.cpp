@@ -38,12 +38,13 @@ void MarkFired(void* user)
 double MeasureWait(int delay)
 {
     Wait wait;
-    Clock::time_point armed = Clock::now();
-    if (SetOneShotTimer(delay, TimerMinimumPeriod, MarkFired, &wait) == 0)
+    long long deadline = TimerNow() + 1000LL * delay;
+    if (SetOneShotTimerAt(deadline, MarkFired, &wait) == 0)
         return -1;
     std::unique_lock<std::mutex> guard(wait.lock);
     wait.fired.wait(guard, [&] { return wait.done; });
-    std::chrono::duration<double, std::milli> late = wait.firedAt - (armed + std::chrono::milliseconds(delay));
+    std::chrono::duration<double, std::milli> late =
+        wait.firedAt - Clock::time_point(std::chrono::microseconds(deadline));
     return late.count();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crawler/UrlIndex.h"
@@ -131,9 +132,7 @@ void RefreshLists()
             lines.emplace_back(StockList[i].url);
     }
     Window& window = ActiveWindow();
-    window.ResetList(IDC_STOCK_LIST);
-    for (const std::string& line : lines)
-        window.AddListLine(IDC_STOCK_LIST, line);
+    window.ReplaceList(IDC_STOCK_LIST, std::move(lines));
     window.SetText(IDC_STOCK_COUNT, std::to_string(count));
 }
 

@@ -9,6 +9,7 @@
 namespace {
 
 const char defaultSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
+constexpr double SynthSampleRate = 44100.0;
 
 }  // namespace
 
@@ -41,6 +42,7 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::Open(const std::string& soun
     handles->settings = new_fluid_settings();
     if (!handles->settings)
         return nullptr;
+    fluid_settings_setnum(handles->settings, "synth.sample-rate", SynthSampleRate);
     handles->synth = new_fluid_synth(handles->settings);
     if (!handles->synth)
         return nullptr;

@@ -31,7 +31,6 @@ struct Service {
     bool stopping = false;
     std::thread thread;
     std::thread::id threadId;
-    Clock::time_point firingDeadline;   // of the timer whose procedure runs now
 };
 
 // Never destroyed, so a thread still running at exit finds its state intact.
@@ -75,7 +74,6 @@ void RunService()
         }
         PendingTimer due = *earliest;
         earliest->id = 0;
-        service.firingDeadline = due.deadline;
         guard.unlock();
         due.proc(due.user);
         guard.lock();
@@ -91,10 +89,14 @@ unsigned int NextId(Service& service)
 
 }  // namespace
 
-unsigned int SetOneShotTimer(long long delay, int resolution, TimerProc proc, void* user)
+long long TimerNow()
 {
-    if (delay < TimerMinimumPeriod || delay > TimerMaximumDelay || resolution < TimerMinimumPeriod ||
-        !proc)
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+unsigned int SetOneShotTimerAt(long long deadline, TimerProc proc, void* user)
+{
+    if (!proc || deadline - TimerNow() > TimerMaximumDelay * 1000)
         return 0;
     Service& service = TheService();
     std::lock_guard<std::mutex> guard(service.lock);
@@ -113,10 +115,8 @@ unsigned int SetOneShotTimer(long long delay, int resolution, TimerProc proc, vo
         service.threadId = service.thread.get_id();
         service.started = true;
     }
-    Clock::time_point base =
-        std::this_thread::get_id() == service.threadId ? service.firingDeadline : Clock::now();
     slot->id = NextId(service);
-    slot->deadline = base + std::chrono::milliseconds(delay);
+    slot->deadline = Clock::time_point(std::chrono::microseconds(deadline));
     slot->proc = proc;
     slot->user = user;
     service.changed.notify_one();

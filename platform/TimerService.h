@@ -4,19 +4,18 @@
 
 using TimerProc = void (*)(void* user);
 
-constexpr int TimerMinimumPeriod = 1;          // milliseconds
-constexpr long long TimerMaximumDelay = 1000000;   // milliseconds, as the system timers accept
-constexpr int TimerSlots = 16;                 // timers pending at once
+constexpr int TimerMinimumPeriod = 1;              // milliseconds: the shortest wait worth asking
+constexpr long long TimerMaximumDelay = 1000000;   // milliseconds ahead, as the system timers accept
+constexpr int TimerSlots = 16;                     // timers pending at once
 
-// Arms a timer that calls proc(user) delay milliseconds from now; resolution is the
-// precision the caller needs (every deadline is kept as closely as the clock allows,
-// finer than any resolution from TimerMinimumPeriod on). A timer set from inside a
-// procedure counts its delay from the deadline of the timer being fired, so a chain of
-// timers keeps to its schedule however late a wake-up comes. Returns the timer's
-// nonzero identifier, or 0 when refused: a delay outside TimerMinimumPeriod to
-// TimerMaximumDelay, a resolution below TimerMinimumPeriod, every slot taken, or the
-// service stopped.
-unsigned int SetOneShotTimer(long long delay, int resolution, TimerProc proc, void* user);
+// The timers' clock: microseconds on the monotonic clock.
+long long TimerNow();
+
+// Arms a timer that calls proc(user) at deadline (microseconds of TimerNow), kept as
+// closely as the clock allows; a deadline already past fires at once. Returns the timer's
+// nonzero identifier, or 0 when refused: a deadline more than TimerMaximumDelay ahead,
+// every slot taken, or the service stopped.
+unsigned int SetOneShotTimerAt(long long deadline, TimerProc proc, void* user);
 
 // Makes every pending timer due now.
 void FireTimersNow();

@@ -9,6 +9,7 @@
 #include "collect/MidiDownload.h"
 #include "playback/MidiSong.h"
 #include "playback/PlayLoop.h"
+#include "playback/TickClock.h"
 #include "platform/MidiOut.h"
 #include "platform/TimerService.h"
 #include "platform/Window.h"
@@ -46,11 +47,26 @@ void SendShortWord(std::uint32_t word)
 
 int PlayFile(const char* name)
 {
-    g_songPlaying = 1;
     char path[PathBufferSize];
     SavedFilePath(name, path);
+    return PlayFileAt(path);
+}
+
+int PlayFileAt(const char* path)
+{
+    g_songPlaying = 1;
     int size = ReadMidiFile(path, MidiFileBuffer);
     return PlaySong(MidiFileBuffer, size);
+}
+
+std::unique_ptr<CMidiSong> LoadSongToPlay(unsigned char* buffer, int size)
+{
+    auto song = std::make_unique<CMidiSong>(buffer, size);
+    if (!song->eventList || song->eventList->count == 0)
+        return nullptr;
+    song->TrimLeadingDeltas();
+    song->TimeEvents();
+    return song;
 }
 
 int PlaySong(unsigned char* buffer, int size)
@@ -60,14 +76,12 @@ int PlaySong(unsigned char* buffer, int size)
         return -1;
     }
     SendGmSystemOn();
-    CMidiSong* song = new CMidiSong(buffer, size);
-    if (!song->eventList || song->eventList->count == 0) {
-        delete song;
+    std::unique_ptr<CMidiSong> song = LoadSongToPlay(buffer, size);
+    if (!song) {
         CloseMidiOut();
         return 0;
     }
-    song->TrimLeadingDeltas();
-    CMidiPlayer player(song);
+    CMidiPlayer player(song.release());
     while (g_songPlaying == 1)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     SendGmSystemOn();
@@ -83,11 +97,17 @@ bool OpenMidiOut()
         ShowError(0);
         return false;
     }
-    std::unique_ptr<MidiOut> device = OpenMidiOutDevice();
-    if (!device) {
+    if (!UseMidiOut(OpenMidiOutDevice())) {
         ShowError(0);
         return false;
     }
+    return true;
+}
+
+bool UseMidiOut(std::unique_ptr<MidiOut> device)
+{
+    if (!device)
+        return false;
     std::lock_guard<std::mutex> guard(deviceLock);
     g_midiOut = device.release();
     return true;
@@ -164,24 +184,16 @@ void SendGmSystemOn()
     SendSysEx(sizeof gmSystemOn, gmSystemOn);
 }
 
-CMidiPlayer::CMidiPlayer(CMidiSong* playedSong) : song(playedSong), period(0)
-{
-    period = static_cast<std::uint32_t>(std::max<long long>(TicksToMilliseconds(1), TimerMinimumPeriod));
-    g_songPlaying = 1;
-    if (SetOneShotTimer(period, TimerMinimumPeriod, PlayerTimerProc, this) == 0) {
-        ShowError(100);
-        EndSong();
-    }
-}
-
-int CMidiPlayer::SendEvent(const CMidiEvent* event)
+void SendEventMessage(const CMidiEvent* event)
 {
     switch (event->kind) {
     case 0x80: SendNoteOff(event->note, event->channel); break;
     case 0x90: SendNoteOn(event->note, event->velocity, event->channel); break;
+    case 0xA0:
     case 0xB0:
     case 0xE0: SendShortBytes(event->data[0], event->data[1], event->data[2]); break;
     case 0xC0: SendProgramChange(event->program, event->channel); break;
+    case 0xD0: SendShortBytes(event->data[0], event->data[1], 0); break;
     case 0xF0:
     case 0xF7:
         // A longer event kept only its status byte.
@@ -190,18 +202,53 @@ int CMidiPlayer::SendEvent(const CMidiEvent* event)
         break;
     default: break;
     }
+}
+
+namespace {
+
+// A stop that came while a firing was sending found no timer to fire; the one armed
+// after it must not wait out a rest either.
+bool ArmFiring(CMidiPlayer* player, long long deadline)
+{
+    if (SetOneShotTimerAt(deadline, PlayerTimerProc, player) == 0)
+        return false;
+    if (g_playing == 0)
+        FireTimersNow();
+    return true;
+}
+
+std::uint32_t FirstTickMilliseconds(const CMidiSong& song)
+{
+    TickClock clock(song.division);
+    clock.SetTempo(song.eventList->tempo);
+    clock.Advance(1);
+    return static_cast<std::uint32_t>(std::min<long long>(clock.Nanoseconds() / 1000000, TimerMaximumDelay));
+}
+
+}  // namespace
+
+CMidiPlayer::CMidiPlayer(CMidiSong* playedSong) : song(playedSong), period(0), startTime(0)
+{
+    period = std::max<std::uint32_t>(FirstTickMilliseconds(*song), TimerMinimumPeriod);
+    startTime = TimerNow() + 1000LL * period;
+    g_songPlaying = 1;
+    if (!ArmFiring(this, startTime)) {
+        ShowError(100);
+        EndSong();
+    }
+}
+
+int CMidiPlayer::SendEvent(const CMidiEvent* event)
+{
+    SendEventMessage(event);
     CEventList* list = song->eventList;
     ++list->playPosition;
     return list->playPosition < list->count ? list->items[list->playPosition]->delta : -1;
 }
 
-long long CMidiPlayer::TicksToMilliseconds(int delta) const
+long long CMidiPlayer::FiringTime(const CMidiEvent* event) const
 {
-    // Without a tempo or a division ticks have no length: such a song plays in one firing.
-    long long ticksPerMinute = static_cast<long long>(song->eventList->tempo) * song->division;
-    if (ticksPerMinute <= 0)
-        return 0;
-    return static_cast<long long>(delta) * 60000 / ticksPerMinute;
+    return startTime + (event->time + 500000) / 1000000 * 1000;
 }
 
 void CMidiPlayer::EndSong()
@@ -211,6 +258,8 @@ void CMidiPlayer::EndSong()
     g_songPlaying = 0;
 }
 
+// Each firing sends the event it was armed for and every later one due by the time it has
+// sent them, so a firing that comes late catches up, then arms for the next event.
 void PlayerTimerProc(void* user)
 {
     CMidiPlayer* player = static_cast<CMidiPlayer*>(user);
@@ -219,18 +268,16 @@ void PlayerTimerProc(void* user)
         return;
     }
     CEventList* list = player->song->eventList;
-    int delta = player->SendEvent(list->items[list->playPosition]);
-    while (delta >= 0) {
-        long long delay = player->TicksToMilliseconds(delta);
-        if (delay > 0) {
-            long long wait = std::max<long long>(delay, player->period);
-            if (SetOneShotTimer(wait, static_cast<int>(player->period), PlayerTimerProc, player) == 0) {
-                player->timerRefused = 1;
-                player->EndSong();
-            }
-            return;
-        }
+    int delta = 0;
+    do {
         delta = player->SendEvent(list->items[list->playPosition]);
+    } while (delta >= 0 && player->FiringTime(list->items[list->playPosition]) <= TimerNow());
+    if (delta < 0) {
+        player->EndSong();
+        return;
     }
-    player->EndSong();
+    if (!ArmFiring(player, player->FiringTime(list->items[list->playPosition]))) {
+        player->timerRefused = 1;
+        player->EndSong();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class MidiOut;
 class CMidiSong;
@@ -17,14 +18,22 @@ extern std::atomic<int> g_songPlaying;
 extern MidiOut* g_midiOut;
 
 // Plays the saved file name (a name in the working directory, SavedFilePath) through
-// PlaySong; returns its result.
+// PlayFileAt; returns its result.
 int PlayFile(const char* name);
+
+// Plays the file at path through PlaySong; returns its result.
+int PlayFileAt(const char* path);
 
 // Opens the device, plays the song of size bytes in buffer, closes the device. Returns 0
 // once the device was opened, -1 when it could not be.
 int PlaySong(unsigned char* buffer, int size);
 
+// Loads the song of size bytes in buffer, trims its leading deltas and times its events;
+// null (the loader having said why) when it has no event to play.
+std::unique_ptr<CMidiSong> LoadSongToPlay(unsigned char* buffer, int size);
+
 bool OpenMidiOut();
+bool UseMidiOut(std::unique_ptr<MidiOut> device);   // makes device the open one; false for none
 void CloseMidiOut();   // resets and closes the device; nothing when none is open
 
 void SendNoteOn(int note, int velocity, int channel);
@@ -33,6 +42,10 @@ void SendProgramChange(int program, int channel);
 void SendShortBytes(int status, int first, int second);
 void SendSysEx(int length, const unsigned char* data);   // data as the event stores it
 void SendGmSystemOn();
+
+// Sends what event stands for by its kind: channel messages and exclusive events go out,
+// meta events and exclusive events too long for their data block do not.
+void SendEventMessage(const CMidiEvent* event);
 
 // The player of one song; constructing it starts the song.
 class CMidiPlayer {
@@ -44,14 +57,18 @@ public:
     // Sends event and moves the play position on; the delta of the next event, or -1.
     int SendEvent(const CMidiEvent* event);
 
-    // Milliseconds of delta ticks at the song's tempo and division; 0 when either is 0.
-    long long TicksToMilliseconds(int delta) const;
+    // The timer time (TimerNow) of the firing that sends event: the song's time 0 plus
+    // the event's time to the nearest millisecond, so events due at the same
+    // millisecond go out together.
+    long long FiringTime(const CMidiEvent* event) const;
 
     // Destroys the song and clears g_songPlaying, the last touch of the player.
     void EndSong();
 
     CMidiSong* song;
-    std::uint32_t period;   // one tick in whole milliseconds, at least TimerMinimumPeriod
+    std::uint32_t period;   // one tick at the first tempo in whole milliseconds, at least
+                            // TimerMinimumPeriod: the wait before the song's time 0
+    long long startTime;    // the song's time 0 on the timer clock, its first firing
     std::atomic<int> timerRefused{0};   // 1 when a re-arm was refused and ended the song
 };
 

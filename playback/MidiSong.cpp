@@ -2,34 +2,67 @@
 // parsing that track into timed events. Every read stays inside the bytes read.
 #include "playback/MidiSong.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
+#include "playback/TickClock.h"
 #include "playback/TrackMerge.h"
 #include "playback/VarLen.h"
 #include "textutil/ShowError.h"
 
 constexpr int FileHeaderSize = 14;
 constexpr int TrackDataOffset = 22;
-constexpr int DefaultTempo = 120;
-constexpr int MicrosecondsPerMinute = 60000000;
 
 unsigned char MidiFileBuffer[MidiFileBufferSize];
 unsigned char g_runningStatus = 0;
 
+// The name is looked at before it is opened, and opened without waiting for a writer, so
+// a FIFO or a device never holds the player; what was opened is checked again.
+static int OpenRegularFile(const char* path)
+{
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+    int file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file >= 0 && (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(file);
+        return -1;
+    }
+    return file;
+}
+
 int ReadMidiFile(const char* path, unsigned char* buffer)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
+    int file = OpenRegularFile(path);
+    if (file < 0) {
         ShowError(102);
         return 0;
     }
-    size_t count = std::fread(buffer, 1, MidiFileBufferSize, file);
-    std::fclose(file);
-    return static_cast<int>(count);
+    int count = 0;
+    while (count < MidiFileBufferSize) {
+        ssize_t got = read(file, buffer + count, static_cast<size_t>(MidiFileBufferSize - count));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        count += static_cast<int>(got);
+    }
+    close(file);
+    return count;
 }
 
 CMidiEvent::CMidiEvent(int delta) : delta(delta) {}
+
+int CMidiEvent::TempoMicroseconds() const
+{
+    if (kind != 0xFF || length != 6 || data[1] != 0x51)
+        return 0;
+    return data[3] << 16 | data[4] << 8 | data[5];
+}
 
 // Every event takes at least two bytes (a delta and a byte after the status in force), so
 // the events of a track fit in the room this gives; reserving it keeps every item in place.
@@ -106,16 +139,20 @@ CEventList::Decoded CEventList::DecodeEvent(CMidiEvent* event, unsigned char sta
     } else if (status == 0xF7) {
         length = size - cursor >= 2 ? 2 + data[cursor + 1] : -1;
     } else if (status == 0xFF) {
-        Decoded meta = MetaEventLength(&length);
-        if (meta != Decoded::Event) return meta;
+        length = MetaEventLength(data, size, cursor);
     } else {
         return Decoded::NotStatus;
     }
     if (length < 0 || length > size - cursor) return Decoded::Truncated;
-    if (status == 0xFF && data[cursor + 1] == 0x51) ReadTempo();
     event->kind = kind;
     event->length = length;
     StoreEventBytes(event, status);
+    // The song starts at its first tempo; a Set Tempo of 0 microseconds gives none.
+    int eventTempo = event->TempoMicroseconds();
+    if (!tempoRead_ && eventTempo > 0) {
+        tempo = eventTempo;
+        tempoRead_ = true;
+    }
     return Decoded::Event;
 }
 
@@ -125,38 +162,6 @@ int CEventList::ExclusiveLength() const
     const void* found = std::memchr(data + cursor, 0xF7, size - cursor);
     if (!found) return -1;
     return static_cast<int>(static_cast<const unsigned char*>(found) - (data + cursor)) + 1;
-}
-
-CEventList::Decoded CEventList::MetaEventLength(int* length)
-{
-    if (size - cursor < 2) return Decoded::Truncated;
-    switch (data[cursor + 1]) {
-    case 0x00: *length = 5; return Decoded::Event;
-    case 0x20: *length = 4; return Decoded::Event;
-    case 0x2F: *length = 3; return Decoded::Event;
-    case 0x51: *length = 6; return Decoded::Event;
-    case 0x54: *length = 8; return Decoded::Event;
-    case 0x58: *length = 7; return Decoded::Event;
-    case 0x59: *length = 5; return Decoded::Event;
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
-    case 0x21: case 0x7F: {
-        int lengthField = cursor + 2;
-        int value = 0;
-        if (!ReadVarLen(data, size, &lengthField, &value)) return Decoded::Truncated;
-        *length = lengthField - cursor + value;
-        return Decoded::Event;
-    }
-    default:
-        ShowError(0);
-        return Decoded::RejectedMeta;
-    }
-}
-
-// A Set Tempo of 0 microseconds has no tempo to give; the previous one stays.
-void CEventList::ReadTempo()
-{
-    int microseconds = (data[cursor + 3] << 16) | (data[cursor + 4] << 8) | data[cursor + 5];
-    if (microseconds > 0) tempo = MicrosecondsPerMinute / microseconds;
 }
 
 // An event too long for its data block keeps only its status byte there.
@@ -227,5 +232,18 @@ void CMidiSong::TrimLeadingDeltas()
         CMidiEvent* event = eventList->items[index];
         if (event->kind == 0x90) return;
         event->delta = 0;
+    }
+}
+
+// The first event goes out at the song's time 0, so its own delta counts for nothing.
+void CMidiSong::TimeEvents()
+{
+    if (!eventList) return;
+    TickClock clock(division);
+    for (int index = 0; index < eventList->count; ++index) {
+        CMidiEvent* event = eventList->items[index];
+        if (index > 0) clock.Advance(event->delta);
+        event->time = clock.Nanoseconds();
+        clock.SetTempo(event->TempoMicroseconds());
     }
 }

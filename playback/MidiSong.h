@@ -14,12 +14,16 @@ extern unsigned char MidiFileBuffer[MidiFileBufferSize];
 extern unsigned char g_runningStatus;
 
 // Reads at most MidiFileBufferSize bytes of the file at path into buffer; returns the
-// number read, or 0 (after ShowError(102)) when it cannot be opened.
+// number read, or 0 (after ShowError(102)) when it cannot be opened or is not a regular
+// file (a FIFO, a device or a directory is refused without being waited on).
 int ReadMidiFile(const char* path, unsigned char* buffer);
 
 class CMidiEvent {
 public:
     explicit CMidiEvent(int delta);
+
+    // Microseconds per quarter note a Set Tempo event gives; 0 for any other event.
+    int TempoMicroseconds() const;
 
     int kind = 0;       // status with the channel bits cleared, or 0xF0, 0xF7, 0xFF
     int delta = 0;      // ticks since the previous event of the list
@@ -28,6 +32,7 @@ public:
     int channel = 0;
     int program = 0;
     int length = 0;     // bytes of the event, status byte included
+    long long time = 0; // nanoseconds from the song's first event, set by TimeEvents
     // The status in force, then the length - 1 bytes after it; only the status when the
     // event is longer than the block. Bytes past those are not set.
     unsigned char data[EventDataSize];
@@ -45,22 +50,21 @@ public:
     const unsigned char* data = nullptr;
     int cursor = 0;
     int size = 0;
-    int tempo = 120;                // quarter notes per minute, 3 to 60000000: its product
-                                    // with a division needs 64 bits
+    int tempo;                      // microseconds per quarter note the song starts at:
+                                    // its first Set Tempo's, DefaultTempo without one
     int playPosition = 0;           // next event to send; advanced by the player
 
 private:
-    enum class Decoded { Event, NotStatus, RejectedMeta, Truncated };
+    enum class Decoded { Event, NotStatus, Truncated };
 
     bool AddEvent();
     bool ReadDelta(int* delta);
     bool ParseEvent(CMidiEvent* event);
     Decoded DecodeEvent(CMidiEvent* event, unsigned char status);
-    Decoded MetaEventLength(int* length);
     int ExclusiveLength() const;
-    void ReadTempo();
     void StoreEventBytes(CMidiEvent* event, unsigned char status);
 
+    bool tempoRead_ = false;
     std::vector<CMidiEvent> events_;   // reserved for the most the track can hold, so items stay valid
 };
 
@@ -74,12 +78,16 @@ public:
     // Zeroes every delta before the first note-on.
     void TrimLeadingDeltas();
 
+    // Sets each event's time from its tick, counted from the first event's (whatever that
+    // one's delta), over the tempo map: every Set Tempo holds from its own tick on.
+    void TimeEvents();
+
     unsigned char* buffer = nullptr;
     CEventList* eventList = nullptr;   // null when the load failed
     int size = 0;
     int cursor = 0;
-    int division = 0;                  // ticks per quarter note as read, 0 to 65535: 0 is
-                                       // kept, so whoever divides by it must guard
+    int division = 0;                  // the header's word as read, 0 to 65535: ticks per
+                                       // quarter note, or time code (TickClock)
 private:
     bool ReadHeader();
     void SkipTrackHeader();

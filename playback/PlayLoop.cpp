@@ -18,22 +18,6 @@ namespace {
 const char nothingSelectedText[] = "演奏するファイルが選択されていません。";
 const char playingText[] = "を演奏中です。";
 
-void StopPlayThread(bool fireTimers)
-{
-    int wasRunning = g_playThreadRunning;
-    g_playing = 0;
-    if (wasRunning != 1)
-        return;
-    ActiveWindow().WaitUntil(
-        [fireTimers] {
-            // The player may arm a new wait right after a firing; each poll ends it again.
-            if (fireTimers)
-                FireTimersNow();
-            return g_playThreadRunning != 1;
-        },
-        100);
-}
-
 }  // namespace
 
 void ShowNowPlaying(const char* name)
@@ -79,10 +63,11 @@ void StartPlayThread()
 
 void StopPlayback()
 {
-    StopPlayThread(false);
-}
-
-void StopPlaybackAtOnce()
-{
-    StopPlayThread(true);
+    int wasRunning = g_playThreadRunning;
+    g_playing = 0;
+    // The pending firing comes now, whatever rest it waits out, and ends the song.
+    FireTimersNow();
+    if (wasRunning != 1)
+        return;
+    ActiveWindow().WaitUntil([] { return g_playThreadRunning != 1; }, 100);
 }

@@ -15,10 +15,7 @@ void ShowNowPlaying(const char* name);
 // Sets g_playing to 1 and starts the play thread.
 void StartPlayThread();
 
-// Clears g_playing and returns once the play thread has left its loop, serving the
-// window meanwhile (ActiveWindow().WaitUntil) so the thread's own window calls complete.
+// Clears g_playing, fires the player's pending timer at once, so that a long rest in the
+// song is not waited out, and returns once the play thread has left its loop, serving
+// the window meanwhile (ActiveWindow().WaitUntil) so the thread's own window calls complete.
 void StopPlayback();
-
-// StopPlayback for shutdown: also fires the player's pending timer at once, so a long
-// rest in the song is not waited out.
-void StopPlaybackAtOnce();

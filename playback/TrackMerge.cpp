@@ -24,7 +24,6 @@ constexpr int NotFormatOne = 106;
 constexpr int TimeCodeDivision = 107;
 constexpr int BadTrackLayout = 108;
 // Reported while the scan goes on.
-constexpr int UnknownMetaType = 109;
 constexpr int BadRunningStatus = 110;
 
 struct MergeTrackState {
@@ -118,33 +117,6 @@ static int LengthThroughF7(int position, int end)
     return static_cast<int>(static_cast<const unsigned char*>(found) - (g_mergeInput + position)) + 1;
 }
 
-// Length of the meta event at position (FF, type, data), or -1 when its bytes run past end.
-static int MetaEventLength(int position, int end)
-{
-    if (end - position < 2) return -1;
-    unsigned char type = g_mergeInput[position + 1];
-    switch (type) {
-    case 0x00: return 5;
-    case 0x20: return 4;
-    case 0x2F: return 3;
-    case 0x51: return 6;
-    case 0x54: return 8;
-    case 0x58: return 7;
-    case 0x59: return 5;
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
-    case 0x21: case 0x7F: {
-        int lengthField = position + 2;
-        int value = 0;
-        if (!ReadVarLen(g_mergeInput, end, &lengthField, &value)) return -1;
-        return lengthField - position + value;
-    }
-    default:
-        if (type != 0xF0) ShowError(UnknownMetaType);
-        if (end - position < 3) return -1;
-        return 3 + g_mergeInput[position + 2];
-    }
-}
-
 // Length of the event at position, which starts with a status byte, or -1 when it runs past end.
 static int StatusEventLength(int position, int end)
 {
@@ -158,7 +130,7 @@ static int StatusEventLength(int position, int end)
         if (end - position < 2) return -1;
         length = 2 + g_mergeInput[position + 1];
     } else if (status == 0xFF) {
-        length = MetaEventLength(position, end);
+        length = MetaEventLength(g_mergeInput, end, position);
     } else {
         length = ChannelEventLength(status);
     }

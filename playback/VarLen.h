@@ -1,4 +1,5 @@
-// Reading the variable-length quantities of Standard MIDI Files without leaving the bytes read.
+// Reading the variable-length quantities of Standard MIDI Files, and the lengths of meta
+// events they give, without leaving the bytes read.
 #pragma once
 
 // The longest quantity a file may hold: four bytes, values up to 0x0FFFFFFF.
@@ -20,4 +21,27 @@ inline bool ReadVarLen(const unsigned char* bytes, int end, int* position, int* 
         }
     }
     return false;
+}
+
+// Bytes of the meta event at position (FF, its type, then its data), or -1 when its type
+// or length field runs to end. The types of fixed layout take their standard lengths;
+// every other type, known or not, is stepped over by its own length field.
+inline int MetaEventLength(const unsigned char* bytes, int end, int position)
+{
+    if (end - position < 2) return -1;
+    switch (bytes[position + 1]) {
+    case 0x00: return 5;   // sequence number
+    case 0x20: return 4;   // channel prefix
+    case 0x2F: return 3;   // end of track
+    case 0x51: return 6;   // set tempo
+    case 0x54: return 8;   // time-code offset
+    case 0x58: return 7;   // time signature
+    case 0x59: return 5;   // key signature
+    default: {
+        int lengthField = position + 2;
+        int value = 0;
+        if (!ReadVarLen(bytes, end, &lengthField, &value)) return -1;
+        return lengthField - position + value;
+    }
+    }
 }

@@ -3,3 +3,4 @@
 
 int RunSearchCommand(int argc, char** argv);
 int RunPlayCommand(int argc, char** argv);
+int RunRenderCommand(int argc, char** argv);

@@ -9,12 +9,15 @@ namespace {
 const char usageText[] =
     "usage: tunehound-cli search [--no-check] [--max-passes N] URL...\n"
     "       tunehound-cli play [--loop] FILE...\n"
+    "       tunehound-cli render FILE.mid OUT.wav\n"
     "       tunehound-cli --help | --version\n"
     "\n"
     "search  crawls from the URLs, saving every MIDI file found into the current\n"
     "        directory and cataloguing it in DownloadList.txt\n"
-    "play    plays saved MIDI files one after another (TUNEHOUND_MIDI_OUT chooses\n"
-    "        the output: synth, alsa[:CLIENT:PORT] or log:PATH)\n";
+    "play    plays MIDI files one after another (TUNEHOUND_MIDI_OUT chooses the\n"
+    "        output: synth, alsa[:CLIENT:PORT] or log:PATH)\n"
+    "render  renders a MIDI file through the synth (TUNEHOUND_SOUNDFONT) into a\n"
+    "        16-bit stereo 44.1 kHz WAV file, no sound device needed\n";
 
 struct Subcommand {
     const char* name;
@@ -24,6 +27,7 @@ struct Subcommand {
 const Subcommand subcommands[] = {
     {"search", RunSearchCommand},
     {"play", RunPlayCommand},
+    {"render", RunRenderCommand},
 };
 
 }  // namespace

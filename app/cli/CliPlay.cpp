@@ -1,5 +1,5 @@
-// tunehound-cli play: plays saved files one after another as the play thread does;
-// Ctrl-C stops playback as the Play button does.
+// tunehound-cli play: plays files one after another as the play thread does; the first
+// Ctrl-C stops playback as the Play button does, a second one ends the process.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +19,7 @@ namespace {
 const char usageText[] = "usage: tunehound-cli play [--loop] FILE...\n";
 
 struct PlayRequest {
-    std::vector<std::string> names;   // saved files, relative to the working directory
+    std::vector<std::string> names;   // paths as given: absolute, or from the working directory
     bool loop = false;
 };
 
@@ -42,7 +42,7 @@ void PlayNamedFiles(const PlayRequest& request)
     std::size_t index = 0;
     while (g_playing == 1) {
         ShowNowPlaying(request.names[index].c_str());
-        PlayFile(request.names[index].c_str());
+        PlayFileAt(request.names[index].c_str());
         if (++index == request.names.size()) {
             if (!request.loop)
                 break;
@@ -54,7 +54,8 @@ void PlayNamedFiles(const PlayRequest& request)
 
 constexpr int WaitPollMilliseconds = 100;
 
-// A Ctrl-C stops playback as the Play button does.
+// A Ctrl-C stops playback as the Play button does; a second one, while the stop waits for
+// the song to end, ends the process (ConsoleWindow::WaitUntil).
 void WaitForEndOrInterrupt()
 {
     while (g_playThreadRunning == 1)

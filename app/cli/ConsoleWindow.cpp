@@ -1,6 +1,9 @@
 #include "app/cli/ConsoleWindow.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "app/cli/Interrupts.h"
 
 void ConsoleWindow::PrintLine(const std::string& line)
 {
@@ -67,6 +70,13 @@ void ConsoleWindow::Beep(int, int)
 {
     std::fputc('\a', stderr);
     std::fflush(stderr);
+}
+
+void ConsoleWindow::WaitUntil(const std::function<bool()>& done, int pollMilliseconds)
+{
+    while (!done())
+        if (TakeInterrupt(pollMilliseconds))
+            std::_Exit(130);
 }
 
 void ConsoleWindow::Select(int control, int index)

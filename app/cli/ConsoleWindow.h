@@ -1,5 +1,7 @@
 // The console front end's window: every write into the window becomes one line on
 // standard output, in the order of the writes; message boxes print and return at once.
+// Its waits take Ctrl-C (SIGINT blocked, Interrupts.h): one during a wait ends the
+// process at once with status 130.
 #pragma once
 
 #include <map>
@@ -19,6 +21,7 @@ public:
     void SetChecked(int control, bool checked) override;
     void ShowMessage(const std::string& text) override;
     void Beep(int frequency, int milliseconds) override;
+    void WaitUntil(const std::function<bool()>& done, int pollMilliseconds) override;
 
     void Select(int control, int index);
 

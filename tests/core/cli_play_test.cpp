@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -62,15 +64,37 @@ TEST_F(CliPlay, PlaysEachNamedFileOnceInTurn)
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "short 90 3c 64"), 2);
 }
 
-TEST_F(CliPlay, MissingFileShowsItsMessagesAndTheNextPlays)
+TEST_F(CliPlay, PlaysAbsolutePathsAndPathsWithDirectories)
 {
-    SaveShortSong("0001_b.mid");
-    CliProcess command({"play", "0000_missing.mid", "0001_b.mid"});
+    ASSERT_EQ(mkdir(directory.File("songs").c_str(), 0700), 0);
+    SaveShortSong("songs/a.mid");
+    SaveShortSong("b.mid");
+    const std::string absolute = directory.File("b.mid");
+    CliProcess command({"play", "songs/a.mid", absolute});
     ASSERT_TRUE(command.Started());
     EXPECT_EQ(command.Finish(), 0);
-    EXPECT_EQ(command.Output().find("play-status: 0000_missing.midを演奏中です。\nmessage: "), 0u)
-        << command.Output();
-    EXPECT_NE(command.Output().find("play-status: 0001_b.midを演奏中です。\n"), std::string::npos);
+    EXPECT_EQ(command.Output(), "play-status: songs/a.midを演奏中です。\n"
+                                "play-status: " + absolute + "を演奏中です。\n");
+    std::vector<std::string> operations = LoggedOperations(log);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "short 90 3c 64"), 2);
+}
+
+// A name that does not open, and one that is no regular file (here a FIFO nobody writes,
+// which an ordinary open would wait on for ever), each show the two messages of a file
+// that does not open, and the next file plays.
+TEST_F(CliPlay, FilesThatDoNotOpenShowTheirMessagesAndTheNextPlays)
+{
+    ASSERT_EQ(mkfifo(directory.File("0001_fifo.mid").c_str(), 0600), 0);
+    SaveShortSong("0002_b.mid");
+    CliProcess command({"play", "0000_missing.mid", "0001_fifo.mid", "0002_b.mid"});
+    ASSERT_TRUE(command.Started());
+    EXPECT_EQ(command.Finish(), 0);
+    EXPECT_EQ(command.Output(),
+              "play-status: 0000_missing.midを演奏中です。\n"
+              "message: エラーが起きました。\nmessage: エラーが起きました。\n"
+              "play-status: 0001_fifo.midを演奏中です。\n"
+              "message: エラーが起きました。\nmessage: エラーが起きました。\n"
+              "play-status: 0002_b.midを演奏中です。\n");
 }
 
 TEST_F(CliPlay, InterruptStopsLikeThePlayButton)
@@ -87,4 +111,21 @@ TEST_F(CliPlay, InterruptStopsLikeThePlayButton)
     ASSERT_GE(command.Output().size(), ending.size());
     EXPECT_EQ(command.Output().substr(command.Output().size() - ending.size()), ending);
     EXPECT_EQ(LoggedOperations(log).back(), "close");
+}
+
+// The log backend opening a FIFO that nobody reads holds the song's start, and with it
+// the stop that the first Ctrl-C asks for: the second ends the process.
+TEST_F(CliPlay, SecondInterruptEndsAtOnceWithStatus130)
+{
+    SaveShortSong("0000_a.mid");
+    const std::string fifo = directory.File("midi.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    UseLogOutput(fifo);
+    CliProcess command({"play", "0000_a.mid"});
+    ASSERT_TRUE(command.Started());
+    ASSERT_TRUE(command.WaitForOutput("play-status: 0000_a.midを演奏中です。\n", std::chrono::seconds(20)));
+    command.Interrupt();
+    ASSERT_TRUE(command.WaitForOutput("play-status: 演奏を停止しました。\n", std::chrono::seconds(20)));
+    command.Interrupt();
+    EXPECT_EQ(command.Finish(), 130);
 }

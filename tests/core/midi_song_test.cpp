@@ -1,6 +1,9 @@
 // Loading saved files into event lists: headers, event kinds and lengths, running status
-// across loads, tempo, long items, leading deltas, and data that ends too soon.
+// across loads, tempo and event times, long items, leading deltas, and data that ends too
+// soon; reading files, and refusing names that are not regular files.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -65,7 +68,7 @@ TEST(MidiSong, FormatZeroTrackGivesOneEventPerEventInFileOrder)
     ASSERT_NE(song->eventList, nullptr);
     const CEventList& list = *song->eventList;
     EXPECT_EQ(song->division, 480);
-    EXPECT_EQ(list.tempo, 120);
+    EXPECT_EQ(list.tempo, 500000);
     EXPECT_EQ(list.playPosition, 0);
     ASSERT_EQ(list.count, 9);
     EXPECT_EQ(Lengths(*song), (std::vector<int>{3, 3, 3, 2, 3, 3, 3, 2, 3}));
@@ -118,21 +121,19 @@ TEST(MidiSong, RunningStatusCarriesOverFromThePreviousLoad)
     EXPECT_EQ(window.Messages(), Generic(1));
 }
 
-TEST(MidiSong, TempoComesFromTheLastSetTempo)
+TEST(MidiSong, TempoIsTheFirstSetTempoAsTheFileGivesIt)
 {
     struct Case {
         SmfBytes tempos;
         int tempo;
     };
     const std::vector<Case> cases = {
-        {{}, 120},
-        {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, 120},   // 500000 microseconds
-        {{0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}, 150},   // 400000
-        {{0x00, 0xFF, 0x51, 0x03, 0x0A, 0x2C, 0x2B}, 89},    // 666667
-        {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-          0x60, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}, 150},   // 500000, then 400000
+        {{}, 500000},
+        {{0x00, 0xFF, 0x51, 0x03, 0x0A, 0x2C, 0x2B}, 666667},   // not rounded to 89 a minute
         {{0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80,
-          0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}, 150},   // 400000, then 0: kept
+          0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, 400000},   // 400000, then 500000
+        {{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00,
+          0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}, 400000},   // 0 gives no tempo, then 400000
     };
     for (const Case& tempoCase : cases) {
         RecordingWindow window;
@@ -141,6 +142,64 @@ TEST(MidiSong, TempoComesFromTheLastSetTempo)
         EXPECT_EQ(song->eventList->count, static_cast<int>(tempoCase.tempos.size() / 7 + 2));
         EXPECT_TRUE(window.Messages().empty());
     }
+}
+
+std::vector<long long> Times(const CMidiSong& song)
+{
+    std::vector<long long> times;
+    for (int index = 0; index < song.eventList->count; ++index) times.push_back(EventAt(song, index).time);
+    return times;
+}
+
+constexpr long long Ms = 1000000;   // nanoseconds
+
+TEST(MidiSong, EventTimesFollowTheTempoMapExactly)
+{
+    struct Case {
+        const char* name;
+        int division;
+        SmfBytes events;
+        std::vector<long long> times;
+    };
+    const SmfBytes noteOn = {0x90, 0x3C, 0x40};
+    const SmfBytes tempo250000 = {0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};
+    const std::vector<Case> cases = {
+        {"each Set Tempo holds from its own tick", 480,
+         Join({{0x00}, noteOn,                  // tick 0
+               {0x83, 0x60}, tempo250000,       // tick 480: 500 ms, then 250 ms a quarter
+               {0x83, 0x60}, noteOn,            // tick 960
+               {0x81, 0x70}, noteOn}),          // tick 1200
+         {0, 500 * Ms, 750 * Ms, 875 * Ms}},
+        {"the first event's delta counts for nothing", 480,
+         Join({{0x83, 0x60}, noteOn, {0x83, 0x60}, noteOn}), {0, 500 * Ms}},
+        {"a Set Tempo of 0 changes nothing", 480,
+         Join({{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}, {0x83, 0x60}, noteOn}), {0, 500 * Ms}},
+        {"25 frames of 40 ticks, tempo ignored", 0xE728,
+         Join({{0x00}, tempo250000, {0x87, 0x68}, noteOn, {0x83, 0x74}, noteOn}),   // 1000, 500 ticks
+         {0, 1000 * Ms, 1500 * Ms}},
+        {"29.97 frames of 30 ticks", 0xE31E,
+         Join({{0x00}, noteOn, {0xC6, 0x1F}, noteOn}), {0, 10000 * Ms}},   // 8991 ticks
+        {"100 frames of 10 ticks, taken as they stand", 0x9C0A,
+         Join({{0x00}, noteOn, {0x81, 0x7A}, noteOn}), {0, 250 * Ms}},     // 250 ticks
+        {"division 0: every event at once", 0,
+         Join({{0x00}, noteOn, {0x83, 0x60}, noteOn}), {0, 0}},
+        {"time code of 0 ticks a frame: every event at once", 0xE700,
+         Join({{0x00}, noteOn, {0x83, 0x60}, noteOn}), {0, 0}},
+    };
+    for (const Case& timing : cases) {
+        SCOPED_TRACE(timing.name);
+        auto song = LoadSong(SmfFile(0, timing.division, {timing.events}));
+        song->TimeEvents();
+        EXPECT_EQ(Times(*song), timing.times);
+    }
+
+    // 384 ticks of 5.2083 ms at division 96: no rounding adds up, 2 s to the nanosecond.
+    SmfBytes ticks = {0x00, 0x90, 0x3C, 0x40};
+    for (int tick = 0; tick < 384; ++tick) ticks.insert(ticks.end(), {0x01, 0x3C, 0x40});
+    auto song = LoadSong(SmfFile(0, 96, {ticks}));
+    song->TimeEvents();
+    EXPECT_EQ(Times(*song)[1], 5208333);
+    EXPECT_EQ(Times(*song).back(), 2000 * Ms);
 }
 
 TEST(MidiSong, MetaAndExclusiveEventsTakeTheirFullLengths)
@@ -184,21 +243,23 @@ TEST(MidiSong, AnEventLongerThanItsBlockKeepsOnlyItsStatusAndParsingGoesOn)
     EXPECT_EQ(window.Messages(), std::vector<std::string>{LongItemMessage});
 }
 
-TEST(MidiSong, UnknownMetaTypeEndsTheListWithTwoMessages)
+TEST(MidiSong, MetaEventsOfAnyTypeAreSteppedOverByTheirOwnLength)
 {
     RecordingWindow window;
-    auto song = LoadTrack({0x00, 0x90, 0x3C, 0x40,
-                           0x00, 0xFF, 0x08, 0x01, 0x41,   // meta type 08
-                           0x00, 0x80, 0x3C, 0x40});
-    EXPECT_EQ(song->eventList->count, 1);
-    EXPECT_EQ(window.Messages(), Generic(2));
-
-    // Under running status FF the data byte is taken as the meta type.
-    RecordingWindow again;
-    auto running = LoadTrack({0x00, 0xFF, 0x01, 0x01, 0x41,   // text: running status FF
-                              0x00, 0x08, 0x01, 0x41});       // running: meta type 08
-    EXPECT_EQ(running->eventList->count, 1);
-    EXPECT_EQ(again.Messages(), Generic(2));
+    SmfBytes longData(130, 'x');
+    auto song = LoadTrack(Join({
+        {0x00, 0xFF, 0x09, 0x05, 'P', 'o', 'r', 't', '1'},   // device name: 2 + 1 + 5
+        {0x00, 0xFF, 0x08, 0x01, 0x41},                       // type 08: 2 + 1 + 1
+        {0x00, 0xFF, 0x60, 0x81, 0x02}, longData,             // type 60, 130 bytes: 2 + 2 + 130
+        {0x00, 0x90, 0x3C, 0x40,                              // note on
+         0x00, 0xFF, 0x01, 0x01, 0x41,                        // text: running status FF
+         0x00, 0x09, 0x01, 0x41},                             // running: device name, 1 byte
+        {0x00, 0x80, 0x3C, 0x40},                             // note off
+        EndOfTrack,
+    }));
+    EXPECT_EQ(Lengths(*song), (std::vector<int>{8, 4, 134, 3, 4, 4, 3, 3}));
+    EXPECT_EQ(EventAt(*song, 6).kind, 0x80);
+    EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST(MidiSong, HeaderProblems)
@@ -266,7 +327,7 @@ TEST(MidiSong, FormatOneIsMergedThenParsed)
     ASSERT_NE(song->eventList, nullptr);
     EXPECT_EQ(song->division, 96);
     EXPECT_EQ(song->size, 22 + 7 + 3 + 4 + 4 + 4);
-    EXPECT_EQ(song->eventList->tempo, 150);
+    EXPECT_EQ(song->eventList->tempo, 400000);
     EXPECT_EQ(Deltas(*song), (std::vector<int>{0, 0, 0, 96, 0}));
     EXPECT_EQ(EventAt(*song, 3).data[0], 0x90);
     EXPECT_TRUE(window.Messages().empty());
@@ -304,6 +365,7 @@ TEST(MidiSong, DataThatEndsTooSoonEndsTheListWithOneMessage)
         {"meta type missing", {0x00, 0xFF}},
         {"set tempo cut short", {0x00, 0xFF, 0x51, 0x03, 0x07}},
         {"text length past the end", {0x00, 0xFF, 0x01, 0x81, 0x00, 0x41}},
+        {"device name length past the end", {0x00, 0xFF, 0x09, 0x05, 'P'}},
         {"endless text length", {0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}},
     };
     for (const Case& truncated : cases) {
@@ -312,7 +374,7 @@ TEST(MidiSong, DataThatEndsTooSoonEndsTheListWithOneMessage)
         auto song = LoadTrack(Join({{0x00, 0x90, 0x3C, 0x40}, truncated.tail}));
         ASSERT_NE(song->eventList, nullptr);
         EXPECT_EQ(song->eventList->count, 1);
-        EXPECT_EQ(song->eventList->tempo, 120);
+        EXPECT_EQ(song->eventList->tempo, 500000);
         EXPECT_EQ(window.Messages(), Generic(1));
     }
 }
@@ -363,6 +425,18 @@ TEST_F(ReadMidiFileTest, MissingFileShowsAMessageAndReadsNothing)
     EXPECT_EQ(ReadMidiFile(directory_.File("missing.mid").c_str(), MidiFileBuffer), 0);
     EXPECT_EQ(MidiFileBuffer[0], 'M');
     EXPECT_EQ(window.Messages(), Generic(1));
+}
+
+TEST_F(ReadMidiFileTest, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo(directory_.File("fifo.mid").c_str(), 0600), 0);   // no writer: an open would wait
+    ASSERT_EQ(mkdir(directory_.File("directory.mid").c_str(), 0700), 0);
+    for (const std::string& path : {directory_.File("fifo.mid"), directory_.File("directory.mid"),
+                                    std::string("/dev/zero")}) {
+        RecordingWindow window;
+        EXPECT_EQ(ReadMidiFile(path.c_str(), MidiFileBuffer), 0) << path;
+        EXPECT_EQ(window.Messages(), Generic(1)) << path;
+    }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ SmfBytes NoteRestNote(int rest)
 
 class PlayLoopTest : public PlaybackFixture {
 protected:
-    void TearDown() override { StopPlaybackAtOnce(); }
+    void TearDown() override { StopPlayback(); }
 
     // A found entry whose saved file holds track.
     void AddFoundSong(const std::string& lastComponent, const SmfBytes& track)
@@ -127,35 +127,20 @@ TEST_F(PlayLoopTest, StopRightAfterTheStartWaitsForTheNewThread)
 
 class PlayLoopTiming : public PlayLoopTest {};
 
-TEST_F(PlayLoopTiming, StopDuringALongRestTakesEffectWhenTheRestEnds)
+TEST_F(PlayLoopTiming, StopDuringAFifteenMinuteRestEndsItAtOnce)
 {
-    AddFoundSong("a.mid", NoteRestNote(2400));   // 2500 ms
+    AddFoundSong("a.mid", NoteRestNote(864000));   // 900 s
     window_.Select(IDC_FOUND_LIST, 0);
     PlayOrStopPlayback();
     ASSERT_TRUE(WaitForLogged("short 90 3c"));
     Clock::time_point asked = Clock::now();
     PlayOrStopPlayback();
-    double waited = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
-
-    std::vector<LogLine> lines = ReadMidiLog(log_);
-    double rest = lines.back().milliseconds - LinesStartingWith(lines, "short 90 3c").front().milliseconds;
-    EXPECT_GE(rest, 2400.0);          // the armed rest is waited out
-    EXPECT_LT(rest, 2500.0 + 1500.0); // then within a second the device closes
-    EXPECT_GT(waited, 1500.0);
-    EXPECT_TRUE(LinesStartingWith(lines, "short 90 3e").empty());   // nothing after the rest
-    EXPECT_EQ(lines.back().operation, "close");
-    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS).back(), stopped);
-}
-
-TEST_F(PlayLoopTiming, StopAtOnceEndsALongRestPromptly)
-{
-    AddFoundSong("a.mid", NoteRestNote(57600));   // a minute
-    window_.Select(IDC_FOUND_LIST, 0);
-    PlayOrStopPlayback();
-    ASSERT_TRUE(WaitForLogged("short 90 3c"));
-    Clock::time_point asked = Clock::now();
-    StopPlaybackAtOnce();
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2500));
+    // The firing comes at once; the closing messages follow within the one-second poll.
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3));
     EXPECT_EQ(g_playThreadRunning, 0);
-    EXPECT_EQ(LoggedOperations(log_).back(), "close");
+
+    std::vector<std::string> operations = LoggedOperations(log_);
+    std::vector<std::string> ending(operations.end() - 4, operations.end());
+    EXPECT_EQ(ending, (std::vector<std::string>{"short 90 3c 64", "long f0 7e 7f 09 01 f7", "reset", "close"}));
+    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS).back(), stopped);
 }

@@ -66,8 +66,8 @@ TEST_F(PlayerTest, SendsEachKindAsItsTableSaysFramedByGmSystemOn)
         0x00, 0x80, 0x3C, 0x40,                          // note-off, velocity 64
         0x00, 0xE3, 0x00, 0x40,                          // pitch bend
         0x00, 0xB1, 0x07, 0x64,                          // control change: volume
-        0x00, 0xA0, 0x3C, 0x10,                          // polyphonic pressure: not sent
-        0x00, 0xD0, 0x10,                                // channel pressure: not sent
+        0x00, 0xA4, 0x3C, 0x10,                          // polyphonic pressure, channel 4
+        0x00, 0xD6, 0x10,                                // channel pressure, channel 6
         0x00, 0xFF, 0x01, 0x03, 'a', 'b', 'c',           // text meta event: not sent
         0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,  // exclusive, length 5
         0x00, 0xF7, 0x02, 0x01, 0x02,                    // escape, length 2
@@ -77,7 +77,8 @@ TEST_F(PlayerTest, SendsEachKindAsItsTableSaysFramedByGmSystemOn)
     std::vector<std::string> expected = {
         "open", gmSystemOn,
         "short c5 10 00", "short 92 3c 64", "short 90 3e 00", "short 80 3c 00",
-        "short e3 00 40", "short b1 07 64", "long f0 7e 7f 09 01 f7", "long f7 02 01 02",
+        "short e3 00 40", "short b1 07 64", "short a4 3c 10", "short d6 10 00",
+        "long f0 7e 7f 09 01 f7", "long f7 02 01 02",
         gmSystemOn, "reset", "close",
     };
     EXPECT_EQ(LoggedOperations(log_), expected);
@@ -190,54 +191,44 @@ TEST_F(PlayerTiming, FirstEventGoesOutOnePeriodAfterTheStartWhateverItsDelta)
     EXPECT_LT(wait, 800.0);
 }
 
-TEST_F(PlayerTiming, DelayIsTheDeltaAtTheListsTempoAndDivision)
+TEST_F(PlayerTiming, EventsGoOutAtTheirTimesOverTheTempoMap)
 {
     struct Case {
-        SmfBytes tempo;
-        double expected;
+        const char* name;
+        int division;
+        SmfBytes track;   // a note-on, then events up to a note-off
+        double expected;  // milliseconds from the note-on to the note-off
     };
+    const SmfBytes tempo250000 = {0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};
     const Case cases[] = {
-        {{}, 500.0},                                          // 120 beats per minute
-        {{0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80}, 400.0},   // Set Tempo 400000: 150
+        {"a tempo change halfway", 480,
+         Join({{0x00, 0x90, 0x3C, 0x64},            // note-on at 0
+               {0x83, 0x60}, tempo250000,           // 480 ticks: 500 ms
+               {0x83, 0x60, 0x80, 0x3C, 0x40},      // 480 ticks at the new tempo: 250 ms
+               EndOfTrack}),
+         750.0},
+        // One tick is 2.604 ms: waits rounded tick by tick would take 600 or 900 ms.
+        {"300 single ticks at division 96", 96,
+         Join({{0x00}, tempo250000, {0x00, 0x90, 0x3C, 0x64},
+               Repeated({0x01, 0xB0, 0x07, 0x64}, 299), {0x01, 0x80, 0x3C, 0x40}, EndOfTrack}),
+         781.25},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         unlink(log_.c_str());
-        SmfBytes track = Join({c.tempo, {0x00, 0x90, 0x3C, 0x64},   // note-on
-                               {0x83, 0x60, 0x80, 0x3C, 0x40},       // 480 ticks later: note-off
-                               EndOfTrack});
-        EXPECT_EQ(Play(480, track), 0);
-        double wait = Gap("short 90 3c 64", "short 80 3c 00");
-        EXPECT_GE(wait, c.expected - 5.0);
-        EXPECT_LT(wait, c.expected + 100.0);
+        EXPECT_EQ(Play(c.division, c.track), 0);
+        double noteOn = LinesStartingWith(Sent(), "short 90").front().milliseconds;
+        double noteOff = LinesStartingWith(Sent(), "short 80").front().milliseconds;
+        EXPECT_NEAR(noteOff - noteOn, c.expected, 20.0);
     }
-}
-
-TEST_F(PlayerTiming, EachDeltaConvertsOnItsOwnWithNoRemainderCarried)
-{
-    // At division 96 one tick is 5.2 ms and waits 5 ms: 384 of them take 1920 ms, not 2000.
-    SmfBytes track = Join({{0x00, 0x90, 0x3C, 0x64}, Repeated({0x01, 0xB0, 0x07, 0x64}, 384), EndOfTrack});
-    EXPECT_EQ(Play(96, track), 0);
-    std::vector<LogLine> controls = LinesStartingWith(Sent(), "short b0");
-    ASSERT_EQ(controls.size(), 384u);
-    double span = controls.back().milliseconds - LinesStartingWith(Sent(), "short 90").front().milliseconds;
-    EXPECT_GE(span, 1900.0);
-    EXPECT_LT(span, 1975.0);
 }
 
 TEST_F(PlayerTiming, EventsDueTogetherGoOutInOneFiring)
 {
-    struct Case {
-        int division;
-        unsigned char delta;
-    };
-    // A delta of 0, and one tick at division 960 (0.52 ms, converting to 0).
-    for (Case c : {Case{480, 0}, Case{960, 1}}) {
-        unlink(log_.c_str());
-        SmfBytes track = Join({{0x00, 0x90, 0x3C, 0x64}, Repeated({c.delta, 0xB0, 0x07, 0x64}, 200), EndOfTrack});
-        EXPECT_EQ(Play(c.division, track), 0);
-        std::vector<LogLine> sent = LinesStartingWith(Sent(), "short");
-        ASSERT_EQ(sent.size(), 201u);
-        // In separate firings, at least a period of 1 ms apart, 200 events would take 200 ms.
-        EXPECT_LT(sent.back().milliseconds - sent.front().milliseconds, 100.0) << c.division;
-    }
+    SmfBytes track = Join({{0x00, 0x90, 0x3C, 0x64}, Repeated({0x00, 0xB0, 0x07, 0x64}, 200), EndOfTrack});
+    EXPECT_EQ(Play(480, track), 0);
+    std::vector<LogLine> sent = LinesStartingWith(Sent(), "short");
+    ASSERT_EQ(sent.size(), 201u);
+    // In separate firings, at least a period of 1 ms apart, 200 events would take 200 ms.
+    EXPECT_LT(sent.back().milliseconds - sent.front().milliseconds, 100.0);
 }

@@ -71,7 +71,7 @@ TEST(TrackMerge, OneTrackKeepsEveryEventWholeWithItsStatusByte)
         0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,     // time signature: 7 bytes
         0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,                 // key signature: 5 bytes
         0x00, 0xFF, 0x54, 0x05, 0x60, 0x00, 0x00, 0x00, 0x00,   // time-code offset: 8 bytes
-        0x00, 0xFF, 0xF0, 0x01, 0x7E,                       // meta type F0: 3 + 1 bytes
+        0x00, 0xFF, 0xF0, 0x01, 0x7E,                       // meta type F0: 2 + 1 + 1 bytes
         0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,     // exclusive through its F7
         0x00, 0xF7, 0x02, 0x01, 0x02,                       // escape: F7, length 2, 2 bytes
         0x00, 0xB0, 0x07, 0x64,                             // control change
@@ -229,13 +229,18 @@ TEST(TrackMerge, LongPauseInEveryTrackIsWrittenAsAThreeByteDelta)
                                                  0x00, 0x91, 0x3C, 0x40}));
 }
 
-TEST(TrackMerge, UnknownMetaTypeIsReportedAndKept)
+TEST(TrackMerge, MetaEventsOfAnyTypeAreSteppedOverByTheirOwnLengthAndKept)
 {
     RecordingWindow window;
-    const SmfBytes events = {0x00, 0xFF, 0x08, 0x02, 0x41, 0x42,   // type 08: 3 + 2 bytes
-                             0x00, 0x90, 0x3C, 0x40};
+    SmfBytes longData(130, 'x');
+    const SmfBytes events = Join({
+        {0x00, 0xFF, 0x09, 0x05, 'P', 'o', 'r', 't', '1'},   // device name: 2 + 1 + 5 bytes
+        {0x00, 0xFF, 0x08, 0x02, 0x41, 0x42},                 // type 08: 2 + 1 + 2 bytes
+        {0x00, 0xFF, 0x60, 0x81, 0x02}, longData,             // type 60: 2 + 2 + 130 bytes
+        {0x00, 0x90, 0x3C, 0x40},                             // note on
+    });
     EXPECT_EQ(Merge(SmfFile(1, 480, {events})).Merged(), MergedFile(events));
-    EXPECT_EQ(window.Messages(), std::vector<std::string>{GenericMessage});
+    EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST(TrackMerge, AFileWithNoTracksGivesAnEmptyTrack)
@@ -302,6 +307,8 @@ INSTANTIATE_TEST_SUITE_P(, TrackMergeRefusal, testing::Values(
     RefusedFile{"MetaCutShort", SmfFile(1, 480, {{0x00, 0xFF, 0x51, 0x03, 0x07}})},   // tempo
     RefusedFile{"TextLengthPastTheEnd",
                 SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x81, 0x00, 0x41}})},   // 128 letters said
+    RefusedFile{"DeviceNameLengthPastTheEnd",
+                SmfFile(1, 480, {{0x00, 0xFF, 0x09, 0x05, 'P'}})},          // 5 letters said
     RefusedFile{"EndlessTextLength",
                 SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}})},
     RefusedFile{"TooManyEventsInATrack", SmfFile(1, 480, {RunningProgramChanges(65536)})},

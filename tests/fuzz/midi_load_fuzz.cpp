@@ -1,6 +1,7 @@
-// Fuzzes loading a file into an event list, merging it first when it is not of format 0.
-// Besides the sanitizers' checks, a load must not depend on the bytes of the buffer past
-// the bytes read: each input is loaded twice over different leftovers and compared.
+// Fuzzes loading a file into an event list, merging it first when it is not of format 0,
+// and timing its events as the player does. Besides the sanitizers' checks, a load must
+// not depend on the bytes of the buffer past the bytes read (each input is loaded twice
+// over different leftovers and compared), and event times never go back.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -56,21 +57,24 @@ void SetRunningStatuses(unsigned char mergeStatus, unsigned char parseStatus)
 }
 
 // What a load gives the player, flattened for comparison.
-std::vector<int> LoadOverLeftovers(const uint8_t* data, size_t size, unsigned char leftover)
+std::vector<long long> LoadOverLeftovers(const uint8_t* data, size_t size, unsigned char leftover)
 {
     CountingWindow window;
     SetWindow(&window);
     std::fill(MidiFileBuffer + size, MidiFileBuffer + MidiFileBufferSize, leftover);
     std::copy(data, data + size, MidiFileBuffer);
     CMidiSong song(MidiFileBuffer, static_cast<int>(size));
-    std::vector<int> result = {song.size, song.division, song.eventList != nullptr};
+    std::vector<long long> result = {song.size, song.division, song.eventList != nullptr};
     if (song.eventList) {
+        song.TrimLeadingDeltas();
+        song.TimeEvents();
         const CEventList& list = *song.eventList;
         result.insert(result.end(), {list.count, list.tempo});
         for (int index = 0; index < list.count; ++index) {
             const CMidiEvent& event = *list.items[index];
+            if (index > 0 && event.time < list.items[index - 1]->time) std::abort();
             result.insert(result.end(), {event.kind, event.delta, event.length, event.channel,
-                                         event.note, event.velocity, event.program});
+                                         event.note, event.velocity, event.program, event.time});
             int stored = event.length <= EventDataSize ? event.length : 1;
             result.insert(result.end(), event.data, event.data + stored);
         }
@@ -95,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unsigned char mergeStatus = RunningStatuses[1 + pick % (RunningStatusCount - 1)];
     unsigned char parseStatus = RunningStatuses[(pick / RunningStatusCount) % RunningStatusCount];
     SetRunningStatuses(mergeStatus, parseStatus);
-    std::vector<int> overZeros = LoadOverLeftovers(data, size, 0x00);
+    std::vector<long long> overZeros = LoadOverLeftovers(data, size, 0x00);
     SetRunningStatuses(mergeStatus, parseStatus);
-    std::vector<int> overStatusBytes = LoadOverLeftovers(data, size, 0xF7);
+    std::vector<long long> overStatusBytes = LoadOverLeftovers(data, size, 0xF7);
     if (overZeros != overStatusBytes) std::abort();
     return 0;
 }
