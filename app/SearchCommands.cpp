@@ -12,7 +12,7 @@
 void StartStopSearch()
 {
     if (g_searching.load() != 0) {
-        g_searching.store(0);
+        RequestSearchStop();
         return;
     }
     if (StockCount.load() == 0) {

@@ -2,7 +2,9 @@
 #   make_local_site DIR       writes 1000 pages and 200 MIDI files into DIR
 #   serve_local_site DIR WORK serves DIR on a free port with nginx (python3's http.server where
 #                             nginx is missing), its files in WORK; sets site_url, site_log
-#                             (one line per request) and site_server_pid
+#                             (one line per request: with nginx, the time, the URI, the status,
+#                             the connection's number and the request's number on it) and
+#                             site_server_pid
 #   stop_local_site           ends the server
 
 # Page i links to pages 2i+1 and 2i+2 (a binary tree over every page) and, below 200, to
@@ -44,13 +46,16 @@ error_log $work/nginx-error.log;
 events { worker_connections 64; }
 http {
   types { text/html html; audio/midi mid; }
-  log_format requests '\$msec \$request_uri \$status';
+  log_format requests '\$msec \$request_uri \$status \$connection \$connection_requests';
   access_log $site_log requests;
   client_body_temp_path $work/client-body;
   proxy_temp_path $work/proxy;
   fastcgi_temp_path $work/fastcgi;
   uwsgi_temp_path $work/uwsgi;
   scgi_temp_path $work/scgi;
+  # The server's own caps out of the way: a connection ends when its client ends it.
+  keepalive_requests 100000;
+  keepalive_timeout 120s;
   server { listen 127.0.0.1:$port; root $site; }
 }
 EOF

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collect/FoundList.h"
 #include "collect/WholeFileWrite.h"
-#include "crawler/CrawlLists.h"
-#include "crawler/PageFetch.h"
+#include "fetch/HttpGet.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 
