@@ -8,14 +8,15 @@
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 
+// A running search is stopped whatever the stock count: its last URL may be in hand.
 void StartStopSearch()
 {
-    if (StockCount.load() == 0) {
-        ShowError(105);
+    if (g_searching.load() != 0) {
+        RequestSearchStop();
         return;
     }
-    if (g_searching.load() != 0) {
-        g_searching.store(0);
+    if (StockCount.load() == 0) {
+        ShowError(105);
         return;
     }
     StartSearchThread();

@@ -7,48 +7,21 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$root/build/tunehound-cli}
 [[ -x "$cli" ]] || { echo "crawl_bench: $cli not built" >&2; exit 1; }
 
+source "$root/bench/local_site.sh"
 work=$(mktemp -d)
-server_pid=
 cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  stop_local_site
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-pages=1000
-midis=200
-mkdir -p "$work/site" "$work/run"
-
-# Page i links to pages 2i+1 and 2i+2 (a binary tree over every page) and, below 200, to
-# MIDI file i: each MIDI file of 22 bytes (header chunk and an empty track).
-python3 - "$work/site" "$pages" "$midis" <<'PY'
-import os, sys
-site, pages, midis = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-midi = (b"MThd" + bytes([0, 0, 0, 6, 0, 0, 0, 1, 0, 96]) +
-        b"MTrk" + bytes([0, 0, 0, 4, 0, 0xFF, 0x2F, 0]))
-for i in range(pages):
-    links = [f'<a href="p{c}.html">Page {c}</a>' for c in (2 * i + 1, 2 * i + 2) if c < pages]
-    if i < midis:
-        links.append(f'<a href="m{i}.mid">Song {i}</a>')
-    body = "<html><body>\n" + "\n".join(links) + "\n" + "<p>text</p>\n" * 40 + "</body></html>\n"
-    with open(os.path.join(site, f"p{i}.html"), "w") as page:
-        page.write(body)
-for i in range(midis):
-    with open(os.path.join(site, f"m{i}.mid"), "wb") as song:
-        song.write(midi)
-PY
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.05
-done
+make_local_site "$work/site"
+serve_local_site "$work/site" "$work"
+mkdir -p "$work/run"
 
 cd "$work/run"
 start=$(date +%s.%N)
-"$cli" search "http://127.0.0.1:$port/p0.html" > output.txt
+"$cli" search "$site_url/p0.html" > output.txt
 end=$(date +%s.%N)
 
 passes=$(grep -c '^stock-count: ' output.txt || true)

@@ -1,15 +1,14 @@
 // Downloading MIDI links into the working directory, and the DownloadList.txt catalogue.
 #include "collect/MidiDownload.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "crawler/CrawlLists.h"
-#include "crawler/PageFetch.h"
+#include "collect/FoundList.h"
+#include "collect/WholeFileWrite.h"
+#include "fetch/HttpGet.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 
@@ -22,18 +21,12 @@ const char* const midiMarkers[] = {".mid", ".MID"};
 // Only the search thread downloads, one link at a time.
 unsigned char downloadBuffer[PageBufferSize];
 
-bool WriteAll(int file, const unsigned char* bytes, size_t length)
+constexpr int TemporaryNameSize = 64;
+
+// The one temporary name a save goes through: one save runs at a time in a process.
+void TemporaryFileName(char* destination)
 {
-    while (length > 0) {
-        const ssize_t written = write(file, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
+    std::snprintf(destination, TemporaryNameSize, ".tunehound-%ld.part", static_cast<long>(getpid()));
 }
 
 }  // namespace
@@ -66,33 +59,22 @@ int DownloadMidi(const char* url)
 void SaveMidiFile(const unsigned char* bytes, int length, const char* name)
 {
     char path[PathBufferSize];
+    char temporaryName[TemporaryNameSize];
+    char temporaryPath[PathBufferSize];
     SavedFilePath(name, path);
-    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file < 0) {
-        ShowError(103);
-        return;
-    }
-    const bool written = WriteAll(file, bytes, length > 0 ? static_cast<size_t>(length) : 0);
-    const bool closed = close(file) == 0;
-    if (!written || !closed)
+    TemporaryFileName(temporaryName);
+    SavedFilePath(temporaryName, temporaryPath);
+    if (!ReplaceFileWhole(path, temporaryPath, bytes, length > 0 ? static_cast<size_t>(length) : 0))
         ShowError(103);
 }
 
-// One write to a file opened for appending, so a line is never left half written.
 void AppendDownloadList(int number, const char* title, const char* url)
 {
     char digits[TextBufferSize];
     PadNumber(number, digits, 4);
     char line[1024];
     const int length = std::snprintf(line, sizeof line, "%s,%.255s,%.255s\r\n", digits, title, url);
-    const int file = open("DownloadList.txt", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (file < 0) {
-        ShowError(103);
-        return;
-    }
-    const ssize_t written = write(file, line, static_cast<size_t>(length));
-    const bool closed = close(file) == 0;
-    if (written != length || !closed)
+    if (!AppendWholeLine("DownloadList.txt", line, static_cast<size_t>(length)))
         ShowError(103);
 }
 

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crawler/UrlIndex.h"
 #include "platform/Window.h"
+#include "textutil/TextScan.h"
 
 StockEntry StockList[ListSlots];
 char* VisitedList[ListSlots];
-FoundEntry FoundList[ListSlots];
 
 std::atomic<int> StockCount{0};
 std::atomic<int> VisitedCount{0};
-std::atomic<int> FoundCount{0};
 
 char CurrentUrl[256];
 
@@ -27,17 +27,6 @@ constexpr int ShownStockLines = 200;
 // The counted texts of each list; uncounted slots are never in them.
 UrlIndex stockIndex;
 UrlIndex visitedIndex;
-
-// A 256-byte block holding text cut to 255 characters, or null when none can be had.
-char* NewTextBlock(const char* text)
-{
-    char* block = static_cast<char*>(std::malloc(256));
-    if (block) {
-        std::strncpy(block, text, 255);
-        block[255] = '\0';
-    }
-    return block;
-}
 
 }  // namespace
 
@@ -95,26 +84,6 @@ int AppendUnscoredStock(const char* url)
     return 1;
 }
 
-void AddFound(const char* url, const char* title)
-{
-    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
-    char* urlBlock = NewTextBlock(url);
-    char* titleBlock = NewTextBlock(title);
-    if (!urlBlock || !titleBlock) {
-        std::free(urlBlock);
-        std::free(titleBlock);
-        return;
-    }
-    const int count = FoundCount.load(std::memory_order_relaxed);
-    if (count == ListCap) {
-        std::free(FoundList[ListCap].url);
-        std::free(FoundList[ListCap].title);
-    }
-    FoundList[count] = {urlBlock, titleBlock};
-    if (count < ListCap)
-        FoundCount.store(count + 1, std::memory_order_release);
-}
-
 void AddVisited()
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
@@ -163,9 +132,7 @@ void RefreshLists()
             lines.emplace_back(StockList[i].url);
     }
     Window& window = ActiveWindow();
-    window.ResetList(IDC_STOCK_LIST);
-    for (const std::string& line : lines)
-        window.AddListLine(IDC_STOCK_LIST, line);
+    window.ReplaceList(IDC_STOCK_LIST, std::move(lines));
     window.SetText(IDC_STOCK_COUNT, std::to_string(count));
 }
 
@@ -181,21 +148,12 @@ void ResetCrawlLists()
     const int visitedCount = VisitedCount.load(std::memory_order_relaxed);
     for (int i = 0; i < visitedCount; ++i)
         std::free(VisitedList[i]);
-    const int foundCount = FoundCount.load(std::memory_order_relaxed);
-    for (int i = 0; i < foundCount; ++i) {
-        std::free(FoundList[i].url);
-        std::free(FoundList[i].title);
-    }
-    std::free(FoundList[ListCap].url);
-    std::free(FoundList[ListCap].title);
     for (StockEntry& entry : StockList)
         entry.url = nullptr;
     std::fill(std::begin(VisitedList), std::end(VisitedList), nullptr);
-    for (FoundEntry& entry : FoundList)
-        entry = {nullptr, nullptr};
     stockIndex.Clear();
     visitedIndex.Clear();
     StockCount.store(0, std::memory_order_release);
     VisitedCount.store(0, std::memory_order_release);
-    FoundCount.store(0, std::memory_order_release);
+    ResetFoundList();
 }

@@ -1,32 +1,25 @@
-// The three lists that drive the search: URLs still to visit, URLs visited, MIDI files found.
-// Each is a fixed array of ListSlots slots; entries in use are slots 0 to count - 1.
+// The lists that drive the search: URLs still to visit and URLs visited, with the list of
+// MIDI files found (collect/FoundList.h). Each is a fixed array of ListSlots slots; entries
+// in use are slots 0 to count - 1.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 
-constexpr int ListSlots = 10000;
-constexpr int ListCap = ListSlots - 1;   // the most entries a stock or found list counts
+#include "collect/FoundList.h"
 
 struct StockEntry {
     char* url;
     signed char score;
 };
 
-struct FoundEntry {
-    char* url;
-    char* title;
-};
-
 extern StockEntry StockList[ListSlots];
 extern char* VisitedList[ListSlots];
-extern FoundEntry FoundList[ListSlots];
 
 // Each count is raised only after its entry is complete (release), so a reader that loads
 // the count (acquire) finds complete entries below it.
 extern std::atomic<int> StockCount;
 extern std::atomic<int> VisitedCount;
-extern std::atomic<int> FoundCount;
 
 // URL of the page of the current search pass.
 extern char CurrentUrl[256];
@@ -41,11 +34,10 @@ void AppendStock(const char* url, signed char score);
 // Appends url (cut to 255 characters) keeping the score byte its slot last held, as the
 // Add URL command does; refused on a full list. 1 when appended.
 int AppendUnscoredStock(const char* url);
-void AddFound(const char* url, const char* title);
 void AddVisited();
 int NotInStock(const char* url);
 int NotVisited(const char* url);
 void RefreshLists();
 
-// Releases every counted entry and sets the three counts to 0.
+// Releases every counted entry of the three lists and sets their counts to 0.
 void ResetCrawlLists();

@@ -58,6 +58,8 @@ int CatalogueDownload(const char* link, int start, int length)
     return next;
 }
 
+// After a stop request the page's anchor links are still offered to the stock list, but
+// no more of them is downloaded.
 void ProcessAnchorLinks(int length)
 {
     int found = 0;
@@ -70,12 +72,10 @@ void ProcessAnchorLinks(int length)
             return;
         if (!IsMailLink(link)) {
             ResolveLink(link);
-            if (DownloadMidi(link))
+            if (g_searching.load() == 1 && DownloadMidi(link))
                 start = CatalogueDownload(link, start, length);
             AddStock(link);
         }
-        if (g_searching.load() != 1)
-            return;
         if (!FindFirstOf(start, length, &found, anchorStarts, 2, PageBuffer))
             return;
     }

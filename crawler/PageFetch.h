@@ -1,8 +1,7 @@
-// Fetching a page into PageBuffer, and the one HTTP GET sequence that pages and
-// downloads share.
+// Fetching the page of a search pass into PageBuffer.
 #pragma once
 
-constexpr unsigned int PageBufferSize = 262144;
+#include "fetch/HttpGet.h"
 
 // Text of the page last fetched; its last byte is always 0.
 extern char PageBuffer[PageBufferSize];
@@ -10,7 +9,3 @@ extern char PageBuffer[PageBufferSize];
 extern unsigned int PageLength;
 
 void FetchPage(const char* url);
-
-// Reads the body at url into buffer (PageBufferSize bytes). 1 when the URL could be opened,
-// whatever the read delivered; *count holds the bytes read, 0 on failure.
-int HttpGet(const char* url, unsigned char* buffer, unsigned int* count);

@@ -8,6 +8,7 @@
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
 #include "crawler/UrlResolve.h"
+#include "platform/HttpClient.h"
 #include "platform/Window.h"
 
 std::atomic<int> g_searching{0};
@@ -53,6 +54,12 @@ unsigned int SearchThreadProc(void*)
     return 0;
 }
 
+void RequestSearchStop()
+{
+    g_searching.store(0);
+    InterruptTransfers();
+}
+
 void StartSearchThread()
 {
     WaitForSearchThread();
@@ -60,6 +67,7 @@ void StartSearchThread()
     // A window serving events while we waited may have run another start meanwhile.
     if (searchThread.joinable())
         return;
+    ResumeTransfers();
     g_searching.store(1);
     searchThreadAlive.store(1);
     searchThread = std::thread([] {

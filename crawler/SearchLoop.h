@@ -6,12 +6,16 @@
 // 1 while a search is wanted.
 extern std::atomic<int> g_searching;
 
+// Asks the search to stop: g_searching goes to 0 and the transfer in hand, a page or a
+// download, ends at once as a failed one. Until the next start no GET is made.
+void RequestSearchStop();
+
 // Body of the search thread; the parameter is ignored. Returns 0.
 unsigned int SearchThreadProc(void* parameter);
 
-// Sets g_searching to 1 and starts the search thread. A thread still finishing its pass
-// after a stop request is waited for first (through the window, which keeps serving it),
-// so at most one search thread ever runs.
+// Sets g_searching to 1, lets GETs run again and starts the search thread. A thread still
+// finishing its pass after a stop request is waited for first (through the window, which
+// keeps serving it), so at most one search thread ever runs.
 void StartSearchThread();
 
 // 1 while a search thread exists (running or finishing its pass).

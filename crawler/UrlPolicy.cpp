@@ -36,7 +36,8 @@ void AddStock(const char* url)
 
 int IsAdmissible(const char* url)
 {
-    if (url[0] == '\0' || std::strcmp(url, "http://") == 0 || std::strlen(url) >= 256)
+    if (url[0] == '\0' || std::strcmp(url, "http://") == 0 || std::strcmp(url, "https://") == 0 ||
+        std::strlen(url) >= 256)
         return 0;
     {
         std::lock_guard<std::recursive_mutex> guard(CrawlListLock());

@@ -9,7 +9,7 @@ char BaseDirectory[256];
 
 namespace {
 
-const char* const AbsoluteLinkMarkers[] = {"http://", "HTTP://"};
+const char* const AbsoluteLinkMarkers[] = {"http://", "HTTP://", "https://", "HTTPS://"};
 const char* const FileMarkers[] = {".mid", ".MID", ".htm", ".HTM", ".html", ".HTML"};
 const char* const PageNameMarkers[] = {".htm", ".html", ".HTM", ".HTML", "?"};
 const char* const Separator[] = {"/"};
@@ -87,6 +87,12 @@ void CollapseCurrentSegment(char* link)
         RemoveBytes(link, position + 1, position + 3);
 }
 
+// The characters of "http://" or "https://" at the start, which hold no directory "/".
+int SchemeLength(const char* url)
+{
+    return std::strncmp(url, "https://", 8) == 0 || std::strncmp(url, "HTTPS://", 8) == 0 ? 8 : 7;
+}
+
 }  // namespace
 
 void ComputeBaseDirectory()
@@ -94,7 +100,7 @@ void ComputeBaseDirectory()
     const int last = static_cast<int>(std::strlen(CurrentUrl)) - 1;
     int directoryEnd = last;
     int position = 0;
-    for (int from = 7; FindFirstOf(from, last, &position, Separator, 1, CurrentUrl);
+    for (int from = SchemeLength(CurrentUrl); FindFirstOf(from, last, &position, Separator, 1, CurrentUrl);
          from = position + 1)
         directoryEnd = position;
     CopyRange(0, directoryEnd, CurrentUrl, BaseDirectory);

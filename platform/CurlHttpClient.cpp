@@ -1,27 +1,46 @@
-// The HTTP client over libcurl: one easy handle per GET, driven through a multi handle so
-// that AbortTransfers can wake a transfer that is waiting on the network.
+// The HTTP client over libcurl: one easy handle and one multi handle kept for the whole
+// process, so that connections, resolved names and TLS sessions outlive a GET. The multi
+// handle lets another thread wake a transfer that is waiting on the network.
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
-#include <vector>
+#include <string>
 
 namespace {
 
-constexpr long ConnectTimeoutSeconds = 30;
-constexpr long StallSeconds = 60;
+using Clock = std::chrono::steady_clock;
+
 constexpr long MaxRedirects = 10;
+constexpr int GetLimitMilliseconds = 120000;
+constexpr int StallWindowMilliseconds = 30000;
+constexpr unsigned long StallWindowBytes = 1020;   // 34 bytes a second over the window
 constexpr int PollMilliseconds = 1000;
 
 std::atomic<int> abortRequested{0};
+std::atomic<int> interruptRequested{0};
+std::atomic<int> limitScale{1};
 
-// Transfers in progress, so that AbortTransfers can wake them; guarded by activeLock.
-std::mutex activeLock;
-std::vector<CURLM*> activeTransfers;
+// The multi handle while a transfer runs on it, so that another thread can wake it.
+std::mutex drivingLock;
+CURLM* drivingMulti = nullptr;
+
+bool EndRequested()
+{
+    return abortRequested.load() != 0 || interruptRequested.load() != 0;
+}
+
+void WakeRunningTransfer()
+{
+    std::lock_guard<std::mutex> guard(drivingLock);
+    if (drivingMulti)
+        curl_multi_wakeup(drivingMulti);
+}
 
 bool CurlInitialised()
 {
@@ -43,64 +62,156 @@ bool StartsWithIgnoringCase(const char* text, size_t length, const char* prefix)
     return true;
 }
 
-class CurlTransfer {
-public:
-    CurlTransfer(unsigned char* buffer, unsigned int capacity, HttpProgress& progress)
-        : buffer_(buffer), capacity_(capacity), progress_(progress)
+// One GET: where its body goes and what has arrived so far.
+struct Transfer {
+    Transfer(CURL* easy, unsigned char* buffer, unsigned int capacity, HttpProgress& progress)
+        : easy(easy), buffer(buffer), capacity(capacity), progress(progress)
     {
     }
-    ~CurlTransfer();
 
-    // Creates and configures the handles; false when libcurl cannot serve the GET.
-    bool SetUp();
-    HttpOutcome Run(const char* url, unsigned int* count);
+    void MarkOpened();
+    void NoteHeaderLine(const char* line, size_t length);
+
+    CURL* const easy;
+    unsigned char* const buffer;
+    const unsigned int capacity;
+    HttpProgress& progress;
+    unsigned int length = 0;
+    unsigned long received = 0;   // header and body bytes, for the stall check
+    bool opened = false;
+    bool locationSeen = false;
+};
+
+void Transfer::MarkOpened()
+{
+    if (opened)
+        return;
+    opened = true;
+    progress.Opened();
+}
+
+// The response that ends the headers is the final one unless it is informational (1xx) or
+// a redirect that libcurl goes on to follow (3xx with a Location).
+void Transfer::NoteHeaderLine(const char* line, size_t lineLength)
+{
+    if (StartsWithIgnoringCase(line, lineLength, "http/")) {
+        locationSeen = false;
+        return;
+    }
+    if (StartsWithIgnoringCase(line, lineLength, "location:")) {
+        locationSeen = true;
+        return;
+    }
+    const bool endOfHeaders = (lineLength == 2 && line[0] == '\r' && line[1] == '\n') ||
+                              (lineLength == 1 && line[0] == '\n');
+    if (!endOfHeaders)
+        return;
+    long status = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        return;
+    const bool informational = status >= 100 && status < 200;
+    const bool followedRedirect = status >= 300 && status < 400 && locationSeen;
+    if (!informational && !followedRedirect)
+        MarkOpened();
+}
+
+size_t ReceiveHeader(char* data, size_t size, size_t items, void* context)
+{
+    Transfer& transfer = *static_cast<Transfer*>(context);
+    transfer.received += size * items;
+    transfer.NoteHeaderLine(data, size * items);
+    return size * items;
+}
+
+// Takes what fits; a short count ends the transfer once the buffer is full.
+size_t ReceiveBody(char* data, size_t size, size_t items, void* context)
+{
+    Transfer& transfer = *static_cast<Transfer*>(context);
+    transfer.MarkOpened();
+    const size_t offered = size * items;
+    transfer.received += offered;
+    const size_t taken = std::min<size_t>(offered, transfer.capacity - transfer.length);
+    std::memcpy(transfer.buffer + transfer.length, data, taken);
+    transfer.length += static_cast<unsigned int>(taken);
+    return taken;
+}
+
+// The time limits of one GET: the whole GET, and a window in which enough bytes must
+// arrive, which starts again whenever they have.
+class TransferLimits {
+public:
+    TransferLimits() : scale_(std::max(1, limitScale.load())) {}
+
+    bool Exceeded(unsigned long received)
+    {
+        const Clock::time_point now = Clock::now();
+        if (received - windowBytes_ >= StallWindowBytes) {
+            windowStart_ = now;
+            windowBytes_ = received;
+        }
+        return now - start_ >= Scaled(GetLimitMilliseconds) ||
+               now - windowStart_ >= Scaled(StallWindowMilliseconds);
+    }
+
+    int PollInterval() const { return std::max(1, PollMilliseconds / scale_); }
 
 private:
-    static size_t ReceiveHeader(char* data, size_t size, size_t items, void* self);
-    static size_t ReceiveBody(char* data, size_t size, size_t items, void* self);
-    static int CheckAbort(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    std::chrono::milliseconds Scaled(int milliseconds) const
+    {
+        return std::chrono::milliseconds(milliseconds / scale_);
+    }
 
-    void NoteHeaderLine(const char* line, size_t length);
-    void MarkOpened();
-    bool SetTarget(const char* url);
-    CURLcode Drive();
-    void Register();
-    void Unregister();
+    const int scale_;
+    const Clock::time_point start_ = Clock::now();
+    Clock::time_point windowStart_ = start_;
+    unsigned long windowBytes_ = 0;
+};
 
-    unsigned char* buffer_;
-    unsigned int capacity_;
-    unsigned int length_ = 0;
-    HttpProgress& progress_;
-    bool opened_ = false;
-    bool locationSeen_ = false;
-    bool registered_ = false;
+class CurlSession {
+public:
+    CurlSession() = default;
+    ~CurlSession() { Release(); }
+    CurlSession(const CurlSession&) = delete;
+    CurlSession& operator=(const CurlSession&) = delete;
+
+    // Sets the handles up on first use; false when libcurl cannot serve a GET.
+    bool Ready();
+    HttpOutcome Get(const char* url, unsigned char* buffer, unsigned int capacity,
+                    unsigned int* count, HttpProgress& progress);
+    void TrustCertificates(const char* pem);
+
+private:
+    bool Configure();
+    bool ApplyTrustedCertificates();
+    bool Prepare(const char* url, Transfer& transfer);
+    CURLcode Drive(Transfer& transfer);
+    CURLcode RunUntilDone(Transfer& transfer);
+    CURLcode DoneResult();
+    void Release();
+
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     CURLU* target_ = nullptr;
+    std::string trusted_;
 };
 
-CurlTransfer::~CurlTransfer()
+bool CurlSession::Ready()
 {
-    Unregister();
-    if (multi_ && easy_)
-        curl_multi_remove_handle(multi_, easy_);
     if (easy_)
-        curl_easy_cleanup(easy_);
-    if (multi_)
-        curl_multi_cleanup(multi_);
-    if (target_)
-        curl_url_cleanup(target_);
-}
-
-bool CurlTransfer::SetUp()
-{
+        return true;
     if (!CurlInitialised())
         return false;
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
     target_ = curl_url();
-    if (!easy_ || !multi_ || !target_)
-        return false;
+    if (easy_ && multi_ && target_ && Configure())
+        return true;
+    Release();
+    return false;
+}
+
+bool CurlSession::Configure()
+{
     const CURLcode results[] = {
         curl_easy_setopt(easy_, CURLOPT_USERAGENT, "GetHtml"),
         // Always direct: an empty proxy overrides the environment's proxy variables.
@@ -110,58 +221,115 @@ bool CurlTransfer::SetUp()
         curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L),
         curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, MaxRedirects),
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds),
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L),
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, StallSeconds),
+        // Every encoding libcurl can decode; the callbacks see the decoded body.
+        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""),
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L),
+        // A transfer ended during a name lookup leaves the lookup's thread to finish on its
+        // own instead of waiting for it.
+        curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L),
         curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, ReceiveHeader),
-        curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this),
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, ReceiveBody),
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this),
-        curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, CheckAbort),
-        curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L),
     };
     return std::all_of(std::begin(results), std::end(results),
-                       [](CURLcode result) { return result == CURLE_OK; });
+                       [](CURLcode result) { return result == CURLE_OK; }) &&
+           ApplyTrustedCertificates();
 }
 
-// A URL without a scheme cannot be opened; libcurl would otherwise guess one.
-bool CurlTransfer::SetTarget(const char* url)
+bool CurlSession::ApplyTrustedCertificates()
 {
-    return curl_url_set(target_, CURLUPART_URL, url, 0) == CURLUE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_CURLU, target_) == CURLE_OK;
+    if (trusted_.empty())
+        return true;
+    curl_blob blob = {trusted_.data(), trusted_.size(), CURL_BLOB_COPY};
+    return curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK;
 }
 
-HttpOutcome CurlTransfer::Run(const char* url, unsigned int* count)
+void CurlSession::TrustCertificates(const char* pem)
 {
-    progress_.Opening();
-    if (abortRequested.load() || !SetTarget(url))
+    trusted_ = pem;
+    if (easy_)
+        ApplyTrustedCertificates();
+}
+
+void CurlSession::Release()
+{
+    if (easy_)
+        curl_easy_cleanup(easy_);
+    if (multi_)
+        curl_multi_cleanup(multi_);
+    if (target_)
+        curl_url_cleanup(target_);
+    easy_ = nullptr;
+    multi_ = nullptr;
+    target_ = nullptr;
+}
+
+HttpOutcome CurlSession::Get(const char* url, unsigned char* buffer, unsigned int capacity,
+                             unsigned int* count, HttpProgress& progress)
+{
+    Transfer transfer(easy_, buffer, capacity, progress);
+    progress.Opening();
+    if (EndRequested() || !Prepare(url, transfer))
         return HttpCannotOpen;
-    const CURLcode result = Drive();
+    const CURLcode result = Drive(transfer);
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        return HttpCannotOpen;
     if (result == CURLE_OK)
-        MarkOpened();
-    if (!opened_)
+        transfer.MarkOpened();
+    const bool bodyArrived = transfer.length > 0;
+    if (!transfer.opened || (result == CURLE_OPERATION_TIMEDOUT && !bodyArrived))
         return HttpCannotOpen;
-    *count = length_;
+    *count = transfer.length;
     return HttpDelivered;
 }
 
-CURLcode CurlTransfer::Drive()
+// A URL without a scheme cannot be opened; libcurl would otherwise guess one.
+bool CurlSession::Prepare(const char* url, Transfer& transfer)
+{
+    return curl_url_set(target_, CURLUPART_URL, url, 0) == CURLUE_OK &&
+           curl_easy_setopt(easy_, CURLOPT_CURLU, target_) == CURLE_OK &&
+           curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
+           curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+}
+
+// A transfer ended on request gives CURLE_ABORTED_BY_CALLBACK, one out of time
+// CURLE_OPERATION_TIMEDOUT.
+CURLcode CurlSession::Drive(Transfer& transfer)
 {
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
         return CURLE_FAILED_INIT;
-    Register();
-    int running = 1;
-    while (running) {
+    {
+        std::lock_guard<std::mutex> guard(drivingLock);
+        drivingMulti = multi_;
+    }
+    const CURLcode result = RunUntilDone(transfer);
+    {
+        std::lock_guard<std::mutex> guard(drivingLock);
+        drivingMulti = nullptr;
+    }
+    curl_multi_remove_handle(multi_, easy_);
+    return result;
+}
+
+CURLcode CurlSession::RunUntilDone(Transfer& transfer)
+{
+    TransferLimits limits;
+    for (;;) {
+        int running = 0;
         if (curl_multi_perform(multi_, &running) != CURLM_OK)
             return CURLE_FAILED_INIT;
         if (!running)
-            break;
-        if (abortRequested.load())
+            return DoneResult();
+        if (EndRequested())
             return CURLE_ABORTED_BY_CALLBACK;
-        if (curl_multi_poll(multi_, nullptr, 0, PollMilliseconds, nullptr) != CURLM_OK)
+        if (limits.Exceeded(transfer.received))
+            return CURLE_OPERATION_TIMEDOUT;
+        if (curl_multi_poll(multi_, nullptr, 0, limits.PollInterval(), nullptr) != CURLM_OK)
             return CURLE_FAILED_INIT;
     }
+}
+
+CURLcode CurlSession::DoneResult()
+{
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued))
         if (message->msg == CURLMSG_DONE)
@@ -169,76 +337,13 @@ CURLcode CurlTransfer::Drive()
     return CURLE_FAILED_INIT;
 }
 
-void CurlTransfer::Register()
-{
-    std::lock_guard<std::mutex> guard(activeLock);
-    activeTransfers.push_back(multi_);
-    registered_ = true;
-}
+// One GET at a time uses the session.
+std::mutex sessionLock;
 
-void CurlTransfer::Unregister()
+CurlSession& Session()
 {
-    if (!registered_)
-        return;
-    std::lock_guard<std::mutex> guard(activeLock);
-    activeTransfers.erase(std::find(activeTransfers.begin(), activeTransfers.end(), multi_));
-    registered_ = false;
-}
-
-void CurlTransfer::MarkOpened()
-{
-    if (opened_)
-        return;
-    opened_ = true;
-    progress_.Opened();
-}
-
-// The response that ends the headers is the final one unless it is informational (1xx) or
-// a redirect that libcurl goes on to follow (3xx with a Location).
-void CurlTransfer::NoteHeaderLine(const char* line, size_t length)
-{
-    if (StartsWithIgnoringCase(line, length, "http/")) {
-        locationSeen_ = false;
-        return;
-    }
-    if (StartsWithIgnoringCase(line, length, "location:")) {
-        locationSeen_ = true;
-        return;
-    }
-    const bool endOfHeaders = (length == 2 && line[0] == '\r' && line[1] == '\n') ||
-                              (length == 1 && line[0] == '\n');
-    if (!endOfHeaders)
-        return;
-    long status = 0;
-    if (curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
-        return;
-    const bool informational = status >= 100 && status < 200;
-    const bool followedRedirect = status >= 300 && status < 400 && locationSeen_;
-    if (!informational && !followedRedirect)
-        MarkOpened();
-}
-
-size_t CurlTransfer::ReceiveHeader(char* data, size_t size, size_t items, void* self)
-{
-    static_cast<CurlTransfer*>(self)->NoteHeaderLine(data, size * items);
-    return size * items;
-}
-
-// Takes what fits; a short count ends the transfer once the buffer is full.
-size_t CurlTransfer::ReceiveBody(char* data, size_t size, size_t items, void* self)
-{
-    CurlTransfer& transfer = *static_cast<CurlTransfer*>(self);
-    transfer.MarkOpened();
-    const size_t offered = size * items;
-    const size_t taken = std::min<size_t>(offered, transfer.capacity_ - transfer.length_);
-    std::memcpy(transfer.buffer_ + transfer.length_, data, taken);
-    transfer.length_ += static_cast<unsigned int>(taken);
-    return taken;
-}
-
-int CurlTransfer::CheckAbort(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return abortRequested.load() ? 1 : 0;
+    static CurlSession session;
+    return session;
 }
 
 }  // namespace
@@ -247,16 +352,37 @@ HttpOutcome PerformGet(const char* url, unsigned char* buffer, unsigned int capa
                        unsigned int* count, HttpProgress& progress)
 {
     *count = 0;
-    CurlTransfer transfer(buffer, capacity, progress);
-    if (!transfer.SetUp())
+    std::lock_guard<std::mutex> guard(sessionLock);
+    CurlSession& session = Session();
+    if (!session.Ready())
         return HttpClientUnavailable;
-    return transfer.Run(url, count);
+    return session.Get(url, buffer, capacity, count, progress);
+}
+
+void InterruptTransfers()
+{
+    interruptRequested.store(1);
+    WakeRunningTransfer();
+}
+
+void ResumeTransfers()
+{
+    interruptRequested.store(0);
 }
 
 void AbortTransfers()
 {
     abortRequested.store(1);
-    std::lock_guard<std::mutex> guard(activeLock);
-    for (CURLM* multi : activeTransfers)
-        curl_multi_wakeup(multi);
+    WakeRunningTransfer();
+}
+
+void ScaleTransferLimitsForTests(int factor)
+{
+    limitScale.store(factor);
+}
+
+void TrustCertificatesForTests(const char* pem)
+{
+    std::lock_guard<std::mutex> guard(sessionLock);
+    Session().TrustCertificates(pem);
 }

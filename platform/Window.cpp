@@ -24,6 +24,13 @@ std::atomic<Window*> activeWindow{nullptr};
 
 }  // namespace
 
+void Window::ReplaceList(int control, std::vector<std::string> lines)
+{
+    ResetList(control);
+    for (const std::string& line : lines)
+        AddListLine(control, line);
+}
+
 void Window::WaitUntil(const std::function<bool()>& done, int pollMilliseconds)
 {
     while (!done())

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Control numbers of the main window.
 enum : int {
@@ -33,6 +34,9 @@ public:
     virtual std::string GetText(int control) = 0;
     virtual void ResetList(int control) = 0;                             // empties a list box
     virtual void AddListLine(int control, const std::string& text) = 0;  // appends a line
+    // Replaces every line of a list box as one change; by default an empty and an append
+    // per line.
+    virtual void ReplaceList(int control, std::vector<std::string> lines);
     virtual int SelectedIndex(int control) = 0;                          // -1 when nothing is selected
     virtual bool IsChecked(int control) = 0;
     virtual void SetChecked(int control, bool checked) = 0;

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
-#include "crawler/CrawlLists.h"
 #include "playback/MidiPlayer.h"
 #include "platform/MidiOut.h"
 #include "platform/TimerService.h"

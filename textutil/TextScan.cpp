@@ -1,6 +1,7 @@
 #include "textutil/TextScan.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Window.h"
@@ -128,4 +129,14 @@ void PadNumber(int value, char* destination, int width)
     for (; written < zeros; ++written)
         destination[written] = '0';
     std::memcpy(destination + written, digits, static_cast<size_t>(length) + 1);
+}
+
+char* NewTextBlock(const char* text)
+{
+    char* block = static_cast<char*>(std::malloc(TextBufferSize));
+    if (block) {
+        std::strncpy(block, text, TextBufferSize - 1);
+        block[TextBufferSize - 1] = '\0';
+    }
+    return block;
 }

@@ -35,3 +35,7 @@ void LastPathComponent(const char* text, char* destination);
 
 // value in decimal, left-padded with "0" to width; never cut. destination holds 256 bytes.
 void PadNumber(int value, char* destination, int width);
+
+// A 256-byte block from malloc holding text cut to 255 characters, or null when none can
+// be had. The caller releases it with free.
+char* NewTextBlock(const char* text);

@@ -95,7 +95,7 @@ void WaitForSearchEnd()
             continue;
         if (++interrupts >= 2)
             std::_Exit(130);
-        g_searching.store(0);
+        RequestSearchStop();
     }
     WaitForSearchThread();
 }

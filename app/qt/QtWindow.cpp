@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
+#include <iterator>
 
 #include "app/qt/DisplayText.h"
 
@@ -58,6 +59,9 @@ QtWindow::QtWindow(QWidget* dialog) : dialog_(dialog)
         if (id.isValid())
             controls_[id.toInt()] = child;
     }
+    showTimer_.setSingleShot(true);
+    lastShown_.start();
+    QObject::connect(&showTimer_, &QTimer::timeout, &showTimer_, [this] { ShowPending(); });
 }
 
 bool QtWindow::OnDialogThread() const
@@ -65,12 +69,17 @@ bool QtWindow::OnDialogThread() const
     return QThread::currentThread() == dialog_->thread();
 }
 
+// What a call reads or shows must come after every write made before it.
 void QtWindow::Serve(const std::function<void()>& call)
 {
-    if (OnDialogThread())
+    auto shownFirst = [&] {
+        ShowPending();
         call();
+    };
+    if (OnDialogThread())
+        shownFirst();
     else
-        QMetaObject::invokeMethod(dialog_, call, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(dialog_, shownFirst, Qt::BlockingQueuedConnection);
 }
 
 QWidget* QtWindow::Control(int control) const
@@ -79,29 +88,94 @@ QWidget* QtWindow::Control(int control) const
     return found == controls_.end() ? nullptr : found->second;
 }
 
-void QtWindow::ShowText(int control, const std::string& text)
+// The first write after a quiet spell is shown at once, later ones at most once every
+// ShowMilliseconds. The request goes to the port's own timer, so one still queued when
+// the port is destroyed is dropped with it.
+void QtWindow::ShowSoon()
+{
+    if (OnDialogThread()) {
+        ShowPending();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        if (showScheduled_)
+            return;
+        showScheduled_ = true;
+    }
+    QMetaObject::invokeMethod(
+        &showTimer_,
+        [this] {
+            const qint64 wait = ShowMilliseconds - lastShown_.elapsed();
+            if (!showTimer_.isActive())
+                showTimer_.start(wait > 0 ? static_cast<int>(wait) : 0);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtWindow::ShowPending()
+{
+    Pending shown;
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        std::swap(shown, pending_);
+        showScheduled_ = false;
+    }
+    for (const auto& [control, text] : shown.texts)
+        ShowText(control, text);
+    for (const auto& [control, change] : shown.lists)
+        ShowListChange(control, change);
+    lastShown_.start();
+}
+
+void QtWindow::ShowText(int control, const Written& text)
+{
+    QWidget* widget = Control(control);
+    texts_[control] = text.bytes;
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        QString shown = DecodeForDisplay(text.bytes, text.charset);
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        edit->setPlainText(shown);
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setText(FromUtf8(text.bytes));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(FromUtf8(text.bytes));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(FromUtf8(text.bytes));
+    }
+}
+
+// Emptying a list is the program's change, not a new selection by the user.
+void QtWindow::ShowListChange(int control, const ListChange& change)
+{
+    auto* list = qobject_cast<QListWidget*>(Control(control));
+    if (change.emptied) {
+        const QSignalBlocker quiet(list);
+        list->clear();
+    }
+    QStringList lines;
+    for (const WrittenLines& run : change.runs)
+        for (const std::string& line : run.lines)
+            lines << DecodeForDisplay(line, run.charset);
+    list->addItems(lines);
+}
+
+// The charset is found on the writing thread, so titles written after a page are decoded
+// as that page even when a later page is shown by the time they are.
+void QtWindow::SetText(int control, const std::string& text)
 {
     QWidget* widget = Control(control);
     if (!widget)
         return;
-    texts_[control] = text;
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-        pageCharset_ = JapaneseCharsetOf(text);
-        QString shown = DecodeForDisplay(text, pageCharset_);
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        edit->setPlainText(shown);
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        line->setText(FromUtf8(text));
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(FromUtf8(text));
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(FromUtf8(text));
+    const bool page = qobject_cast<QPlainTextEdit*>(widget) != nullptr;
+    Written written{text, page ? JapaneseCharsetOf(text) : QByteArray()};
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        if (page)
+            writtenCharset_ = written.charset;
+        pending_.texts[control] = std::move(written);
     }
-}
-
-void QtWindow::SetText(int control, const std::string& text)
-{
-    Serve([&] { ShowText(control, text); });
+    ShowSoon();
 }
 
 std::string QtWindow::GetText(int control)
@@ -118,23 +192,42 @@ std::string QtWindow::GetText(int control)
     return text;
 }
 
-// Emptying a list is the program's change, not a new selection by the user.
+void QtWindow::ChangeList(int control, bool emptied, std::vector<std::string> lines)
+{
+    if (!qobject_cast<QListWidget*>(Control(control)))
+        return;
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        ListChange& change = pending_.lists[control];
+        if (emptied) {
+            change.emptied = true;
+            change.runs.clear();
+        }
+        if (change.runs.empty() || change.runs.back().charset != writtenCharset_)
+            change.runs.push_back({{}, writtenCharset_});
+        std::vector<std::string>& run = change.runs.back().lines;
+        if (run.empty())
+            run = std::move(lines);
+        else
+            run.insert(run.end(), std::make_move_iterator(lines.begin()),
+                       std::make_move_iterator(lines.end()));
+    }
+    ShowSoon();
+}
+
 void QtWindow::ResetList(int control)
 {
-    Serve([&] {
-        if (auto* list = qobject_cast<QListWidget*>(Control(control))) {
-            const QSignalBlocker quiet(list);
-            list->clear();
-        }
-    });
+    ChangeList(control, true, {});
 }
 
 void QtWindow::AddListLine(int control, const std::string& text)
 {
-    Serve([&] {
-        if (auto* list = qobject_cast<QListWidget*>(Control(control)))
-            list->addItem(DecodeForDisplay(text, pageCharset_));
-    });
+    ChangeList(control, false, {text});
+}
+
+void QtWindow::ReplaceList(int control, std::vector<std::string> lines)
+{
+    ChangeList(control, true, std::move(lines));
 }
 
 int QtWindow::SelectedIndex(int control)
@@ -214,6 +307,7 @@ void QtWindow::WaitUntil(const std::function<bool()>& done, int pollMilliseconds
     while (!done())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
+    ShowPending();
     QApplication::restoreOverrideCursor();
     --waitDepth_;
 }

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -223,7 +222,7 @@ void CTunehoundDlg::OnSelchangeFoundList()
 
 void CTunehoundDlg::OnHelpButton()
 {
-    QDesktopServices::openUrl(HelpPageUrl());
+    OpenHelpPage(this, [this](const std::string& text) { window_->ShowMessage(text); });
 }
 
 void CTunehoundDlg::OnOK()

@@ -70,7 +70,7 @@ private slots:
     void addUrlAcceptsAndRefuses();
     void addUrlUntickedAppendsAnyText();
     void startWithEmptyListReports105();
-    void whileSearchingStartWithEmptyListAndQuitAreRefused();
+    void whileSearchingQuitIsRefusedAndStartStopsWithAnEmptyList();
     void playWithNothingSelected();
     void selectionChangeStopsPlaybackAndPlayStops();
     void closeButtonDuringSearch();
@@ -127,11 +127,12 @@ void WindowCommandsTest::startWithEmptyListReports105()
     QCOMPARE(SearchThreadAlive(), 0);
 }
 
-// The search has taken the only URL and waits for its page, so the stock list is empty.
-void WindowCommandsTest::whileSearchingStartWithEmptyListAndQuitAreRefused()
+// The search has taken the only URL and waits for its page, so the stock list is empty:
+// quit is refused, and the button stops the search all the same.
+void WindowCommandsTest::whileSearchingQuitIsRefusedAndStartStopsWithAnEmptyList()
 {
     FixtureServer site;
-    site.AddHeldPage("/held.html", "<html>", "</html>");
+    site.AddHeldPage("/held.html", "<a href=\"next.html\">", "</a>");
     DialogHarness window;
     window.TypeUrl(QString::fromStdString(site.Url("/held.html")));
     window.Click(IDC_ADD_URL);
@@ -139,15 +140,15 @@ void WindowCommandsTest::whileSearchingStartWithEmptyListAndQuitAreRefused()
     QTRY_COMPARE(site.RequestCount("/held.html"), 1);
     QCOMPARE(StockCount.load(), 0);
 
-    window.Click(IDC_START_SEARCH);
-    QCOMPARE(g_searching.load(), 1);
     window.Click(IDOK);
     QVERIFY(window.Dialog().isVisible());
-    QCOMPARE(window.Messages(), (std::vector<std::string>{emptyListText, searchingText}));
+    window.Click(IDC_START_SEARCH);
+    QCOMPARE(g_searching.load(), 0);
+    QCOMPARE(window.Messages(), std::vector<std::string>{searchingText});
 
     site.ReleaseHeld();
     QTRY_COMPARE(SearchThreadAlive(), 0);
-    QCOMPARE(window.Text(IDC_STATUS), Utf8("URLを全て処理しました。"));
+    QCOMPARE(site.RequestCount("/next.html"), 0);
     window.Click(IDOK);
     QVERIFY(!window.Dialog().isVisible());
     QCOMPARE(window.Dialog().result(), int(QDialog::Accepted));

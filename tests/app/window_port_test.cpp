@@ -1,15 +1,20 @@
-// The window port under the real dialog: writes from worker threads, message boxes that
-// hold their worker, the wait that keeps serving workers, and decoding for display.
+// The window port under the real dialog: writes from worker threads shown together and in
+// order, reads and message boxes that find them shown, message boxes that hold their
+// worker, the wait that keeps serving workers, and decoding for display.
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "app/qt/DisplayText.h"
+#include "crawler/CrawlLists.h"
 #include "harness/DialogHarness.h"
 
 namespace {
@@ -20,6 +25,45 @@ const std::string shiftJisPage =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\x93\xFA\x96\x7B";
 const std::string eucJpPage = "<meta charset='EUC-JP'>\xC6\xFC\xCB\xDC";
 
+// Waits up to five seconds for ready() without serving any event of this thread.
+bool HeldUntil(const std::function<bool()>& ready)
+{
+    for (int waited = 0; waited < 5000 && !ready(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ready();
+}
+
+// Writes text from a worker thread; true when the write returned while this thread served
+// nothing. A write that waits for this thread is served afterwards, so the test fails
+// cleanly rather than hangs.
+bool WrittenFromAWorker(int control, const std::string& text)
+{
+    std::atomic<bool> written{false};
+    std::thread worker([&] {
+        ActiveWindow().SetText(control, text);
+        written = true;
+    });
+    const bool returned = HeldUntil([&] { return written.load(); });
+    while (!written)
+        QCoreApplication::processEvents();
+    worker.join();
+    return returned;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 }  // namespace
 
 class WindowPortTest : public QObject {
@@ -29,7 +73,11 @@ private slots:
     void decodesForDisplayOnly_data();
     void decodesForDisplayOnly();
     void pageTextAndTitlesShownDecodedStoredUnchanged();
-    void workerWriteHasTakenEffectWhenItReturns();
+    void workerWritesDoNotWaitReadsFindThemShown();
+    void aBoxFindsTheLatestWritesShownAndOnlyTheLastPageRendered();
+    void aWindowThreadWriteOutranksAnEarlierWorkerWrite();
+    void listRefreshesReachTheListBoxAsOneChange();
+    void aWriteWaitingWhenTheDialogEndsReachesNoDestroyedPort();
     void workerMessageBoxHoldsWorkerUntilDismissed();
     void waitOnWindowThreadServesWorkers();
     void closeDuringWaitIsDeferred();
@@ -83,35 +131,126 @@ void WindowPortTest::pageTextAndTitlesShownDecodedStoredUnchanged()
     QCOMPARE(window.Lines(IDC_FOUND_LIST).last(), QString::fromUtf8("曲"));
 }
 
-void WindowPortTest::workerWriteHasTakenEffectWhenItReturns()
+void WindowPortTest::workerWritesDoNotWaitReadsFindThemShown()
 {
     DialogHarness window;
-    std::atomic<int> written{0};
-    std::string readBack;
+    std::atomic<int> step{0};
+    std::string status;
     int selected = -2;
     bool checked = true;
     std::thread worker([&] {
         Window& port = ActiveWindow();
+        port.SetText(IDC_STATUS, "http://a/ の読み込み中です。");
         port.SetText(IDC_STATUS, "http://a/ を読み込みました。");
         port.AddListLine(IDC_FOUND_LIST, "Song");
-        port.SetChecked(IDC_CHECK_URL, false);
-        written = 1;
-        readBack = port.GetText(IDC_URL_EDIT);
+        step = 1;
+        status = port.GetText(IDC_STATUS);
         selected = port.SelectedIndex(IDC_FOUND_LIST);
+        port.SetChecked(IDC_CHECK_URL, false);
         checked = port.IsChecked(IDC_CHECK_URL);
-        written = 2;
+        step = 2;
     });
-    // While this thread serves nothing, the worker's first write cannot return.
+    // While this thread serves nothing, the writes return and the first read waits.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QCOMPARE(written.load(), 0);
-    QTRY_VERIFY(written >= 1);
-    QCOMPARE(window.Text(IDC_STATUS), QString::fromUtf8("http://a/ を読み込みました。"));
-    QCOMPARE(window.Lines(IDC_FOUND_LIST), QStringList{QStringLiteral("Song")});
-    QTRY_COMPARE(written.load(), 2);
+    QCOMPARE(step.load(), 1);
+    QTRY_COMPARE(step.load(), 2);
     worker.join();
-    QCOMPARE(readBack, std::string("http://"));
+    QCOMPARE(status, std::string("http://a/ を読み込みました。"));
     QCOMPARE(selected, -1);
     QVERIFY(!checked);
+    QCOMPARE(window.Text(IDC_STATUS), QString::fromUtf8("http://a/ を読み込みました。"));
+    QCOMPARE(window.Lines(IDC_FOUND_LIST), QStringList{QStringLiteral("Song")});
+}
+
+// Writes made while the window's thread is busy are shown together, each control with its
+// latest text, before a box the worker raises next; an overwritten page is never decoded.
+void WindowPortTest::aBoxFindsTheLatestWritesShownAndOnlyTheLastPageRendered()
+{
+    DialogHarness window;
+    QtWindow& port = window.Dialog().Port();
+    QStringList pagesRendered;
+    auto* page = window.ControlAs<QPlainTextEdit>(IDC_PAGE_TEXT);
+    connect(page, &QPlainTextEdit::textChanged, [&] { pagesRendered << page->toPlainText(); });
+    QString statusAtBox, pageAtBox, countAtBox;
+    QStringList foundAtBox;
+    port.SetMessageHook([&](const std::string&) {
+        statusAtBox = window.Text(IDC_STATUS);
+        pageAtBox = window.Text(IDC_PAGE_TEXT);
+        countAtBox = window.Text(IDC_FOUND_COUNT);
+        foundAtBox = window.Lines(IDC_FOUND_LIST);
+    });
+    std::atomic<int> step{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i) {
+            port.SetText(IDC_PAGE_TEXT, "page " + std::to_string(i));
+            port.SetText(IDC_STATUS, "status " + std::to_string(i));
+            port.AddListLine(IDC_FOUND_LIST, "Song " + std::to_string(i));
+            port.SetText(IDC_FOUND_COUNT, std::to_string(i + 1));
+        }
+        step = 1;
+        port.ShowMessage("エラーが起きました。");
+        step = 2;
+    });
+    QVERIFY(HeldUntil([&] { return step.load() == 1; }));
+    QTRY_COMPARE(step.load(), 2);
+    worker.join();
+    QCOMPARE(statusAtBox, QStringLiteral("status 4"));
+    QCOMPARE(pageAtBox, QStringLiteral("page 4"));
+    QCOMPARE(countAtBox, QStringLiteral("5"));
+    QCOMPARE(foundAtBox, (QStringList{QStringLiteral("Song 0"), QStringLiteral("Song 1"), QStringLiteral("Song 2"),
+                                      QStringLiteral("Song 3"), QStringLiteral("Song 4")}));
+    pagesRendered.removeDuplicates();
+    QCOMPARE(pagesRendered, QStringList{QStringLiteral("page 4")});
+}
+
+// A write on the window's thread is newer than a worker's write still waiting to be shown.
+void WindowPortTest::aWindowThreadWriteOutranksAnEarlierWorkerWrite()
+{
+    DialogHarness window;
+    QVERIFY(WrittenFromAWorker(IDC_PLAY_STATUS, "0000_a.midを演奏中です。"));
+    window.Dialog().Port().SetText(IDC_PLAY_STATUS, "演奏を停止しました。");
+    QTest::qWait(5 * QtWindow::ShowMilliseconds);
+    QCOMPARE(window.Text(IDC_PLAY_STATUS), QString::fromUtf8("演奏を停止しました。"));
+}
+
+// The search's refresh of the stock list: one insertion and one redraw of the list box,
+// and a second refresh before it is shown only replaces the first.
+void WindowPortTest::listRefreshesReachTheListBoxAsOneChange()
+{
+    DialogHarness window;
+    auto* list = window.ControlAs<QListWidget>(IDC_STOCK_LIST);
+    int insertions = 0;
+    connect(list->model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    PaintCounter paints(list->viewport());
+    for (int i = 0; i < 251; ++i)
+        AppendStock(("http://a.example/" + std::to_string(i)).c_str(), 0);
+    std::atomic<bool> refreshed{false};
+    std::thread search([&] {
+        RefreshLists();
+        TakeNextUrl();
+        RefreshLists();
+        refreshed = true;
+    });
+    QTRY_VERIFY(refreshed);
+    search.join();
+    QTRY_COMPARE(window.Text(IDC_STOCK_COUNT), QStringLiteral("250"));
+    QTest::qWait(5 * QtWindow::ShowMilliseconds);
+    const QStringList lines = window.Lines(IDC_STOCK_LIST);
+    QCOMPARE(lines.size(), 200);
+    QCOMPARE(lines.first(), QStringLiteral("http://a.example/1"));
+    QCOMPARE(lines.last(), QStringLiteral("http://a.example/200"));
+    QCOMPARE(insertions, 1);
+    QCOMPARE(paints.count, 1);
+}
+
+// A write still waiting when the dialog ends is shown as it ends, or dropped: never
+// delivered to a port that is gone.
+void WindowPortTest::aWriteWaitingWhenTheDialogEndsReachesNoDestroyedPort()
+{
+    auto window = std::make_unique<DialogHarness>();
+    QVERIFY(WrittenFromAWorker(IDC_STATUS, "停止しました。"));
+    window.reset();
+    QTest::qWait(5 * QtWindow::ShowMilliseconds);
 }
 
 void WindowPortTest::workerMessageBoxHoldsWorkerUntilDismissed()

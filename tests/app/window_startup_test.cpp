@@ -2,7 +2,7 @@
 // about box behind the background menu, and the help page.
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "harness/DialogHarness.h"
 
@@ -65,17 +66,6 @@ QRect InPixels(int x, int y, int width, int height, QSize units)
                  scale(height, units.height(), 8));
 }
 
-// Receives what the Help button asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
-
 }  // namespace
 
 class WindowStartUpTest : public QObject {
@@ -87,7 +77,8 @@ private slots:
     void plainTextEverywhere();
     void returnInPageTextStaysReturnInUrlEditQuits();
     void aboutItemOpensAboutBox();
-    void helpOpensTopic100();
+    void helpOpensThePageOrSaysWhereItIs_data();
+    void helpOpensThePageOrSaysWhereItIs();
 };
 
 void WindowStartUpTest::startUpState()
@@ -204,19 +195,56 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
     QCOMPARE(window.Text(IDC_URL_EDIT), QStringLiteral("http://"));
 }
 
-void WindowStartUpTest::helpOpensTopic100()
+// The help page goes to the desktop's launcher, xdg-open, which may open it, find no
+// browser for it (and end with its status 3), or not be installed at all.
+void WindowStartUpTest::helpOpensThePageOrSaysWhereItIs_data()
 {
+    QTest::addColumn<QByteArray>("launcher");   // the script installed as xdg-open; none if empty
+    QTest::newRow("opened") << QByteArray(
+        "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/url\" && /bin/mv \"${0%/*}/url\" \"${0%/*}/opened\"\n");
+    QTest::newRow("no browser") << QByteArray(
+        "#!/bin/sh\necho 'xdg-open: no method available for opening the page' >&2\nexit 3\n");
+    QTest::newRow("no launcher") << QByteArray();
+}
+
+void WindowStartUpTest::helpOpensThePageOrSaysWhereItIs()
+{
+    QFETCH(QByteArray, launcher);
     DialogHarness window;
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    const QDir bin(window.Directory() + QStringLiteral("/bin"));
+    QVERIFY(bin.mkpath(QStringLiteral(".")));
+    if (!launcher.isEmpty()) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(launcher);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
     window.Click(IDC_HELP_BUTTON);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.opened.size(), 1);
-    const QUrl url = catcher.opened.first();
-    QCOMPARE(url.fragment(), QStringLiteral("topic100"));
-    QFile page(url.toLocalFile());
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(page.readAll());
+    qputenv("PATH", path);
+
+    QString page;
+    if (launcher.contains("opened")) {
+        QFile opened(bin.filePath(QStringLiteral("opened")));
+        QTRY_VERIFY(opened.exists());
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        const QUrl url(QString::fromUtf8(opened.readAll()));
+        QCOMPARE(url.fragment(), QStringLiteral("topic100"));
+        page = url.toLocalFile();
+        QTest::qWait(200);   // time for the launcher's end to be seen
+        QVERIFY(window.Messages().empty());
+    } else {
+        QTRY_COMPARE(window.Messages().size(), size_t(1));
+        const QString text = QString::fromStdString(window.Messages().front());
+        const QString said = QString::fromUtf8("ヘルプを表示するブラウザを起動できませんでした。\nヘルプのファイル: ");
+        QVERIFY2(text.startsWith(said), qPrintable(text));
+        page = text.mid(said.size());
+    }
+    QFile help(page);
+    QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(page));
+    const QString html = QString::fromUtf8(help.readAll());
     QVERIFY(html.contains(QStringLiteral("id=\"topic100\"")));
     QVERIFY(html.contains(QStringLiteral("lang=\"ja\"")));
 }

@@ -10,6 +10,7 @@
 #include "support/CliProcess.h"
 #include "support/FixtureServer.h"
 #include "support/TempDirectory.h"
+#include "support/TrickleServer.h"
 
 namespace {
 
@@ -115,30 +116,54 @@ TEST_F(CliSearchTest, BadArgumentsPrintTheUsage)
     EXPECT_TRUE(server.Requests().empty());
 }
 
-TEST_F(CliSearchTest, CtrlCMakesTheStopRequest)
+// The search's output is written as it goes: a reader that stops reading holds the search
+// thread in a write, where the first Ctrl-C cannot end it, and the second ends the process.
+TEST_F(CliSearchTest, ASecondCtrlCEndsAProcessWhoseOutputIsNotRead)
 {
-    server.AddHeldPage("/held.html", "<a href=\"a.html\">A</a>", "<a href=\"b.html\">B</a>");
+    std::string page;
+    for (int i = 0; i < 400; ++i)
+        page += "<a href=\"" + std::string(200, 'n') + std::to_string(i) + ".mid\">S</a>\n";
+    server.AddPage("/many.html", page);
+    CliProcess cli({"search", server.Url("/many.html")});
+    size_t requests = 0;
+    for (int wait = 0; wait < 100; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (server.Requests().size() == requests && requests > 50)
+            break;
+        requests = server.Requests().size();
+    }
+    ASSERT_LT(requests, 400u);
 
-    CliProcess stopped({"search", server.Url("/held.html"), server.Url("/other.html")});
-    ASSERT_TRUE(server.WaitForRequest("/held.html"));
-    stopped.Interrupt();
-    // The console looks at its interrupts every 10 ms; give it ample time before the pass ends.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    server.ReleaseHeld();
-    EXPECT_EQ(stopped.Finish(), 0);
-    EXPECT_EQ(stopped.Lines().back(), "status: 停止しました。");
-    EXPECT_EQ(server.RequestCount("/other.html"), 0);
-}
-
-TEST_F(CliSearchTest, ASecondCtrlCEndsTheProcessDuringAFetch)
-{
-    server.AddSilentRoute("/silent.html");
-    CliProcess cli({"search", server.Url("/silent.html")});
-    ASSERT_TRUE(server.WaitForRequest("/silent.html"));
     cli.Interrupt();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cli.Interrupt();
     EXPECT_EQ(cli.Finish(), 130);
+}
+
+// Serial, as it measures time: the first Ctrl-C ends a fetch that a server would otherwise
+// hold for minutes.
+class CliSearchTiming : public CliSearchTest {};
+
+TEST_F(CliSearchTiming, CtrlCStopsAFetchFromATricklingServerAtOnce)
+{
+    const std::string body = "<a href=\"x.html\">X</a>" + std::string(5000, ' ');
+    const std::string response = TrickleResponse(body);
+    TrickleServer trickle(response, response.size() - body.size(), 1, std::chrono::milliseconds(333));
+    const std::string url = trickle.Url("/page.html");
+    CliProcess cli({"search", url, server.Url("/other.html")});
+    ASSERT_TRUE(cli.WaitForOutput("status: " + url + "を読み込みました。", std::chrono::seconds(20)));
+
+    const auto stop = std::chrono::steady_clock::now();
+    cli.Interrupt();
+    ASSERT_TRUE(cli.WaitForOutput("status: 停止しました。", std::chrono::seconds(20)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(1500));
+
+    EXPECT_EQ(cli.Finish(), 0);
+    const std::vector<std::string> lines = cli.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "status: " + url + "の読み込みに失敗しました。"),
+              lines.end());
+    EXPECT_EQ(lines.back(), "status: 停止しました。");
+    EXPECT_EQ(server.RequestCount("/other.html"), 0);
 }
 
 }  // namespace

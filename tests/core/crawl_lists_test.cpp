@@ -210,9 +210,9 @@ TEST_F(CrawlListsTest, RefreshListsShowsTheFirst200EntriesAndTheCount)
         expected.push_back(Url(i));
     EXPECT_EQ(window.Lines(IDC_STOCK_LIST), expected);
     EXPECT_EQ(window.GetText(IDC_STOCK_COUNT), "250");
-    const auto calls = window.Calls();
-    ASSERT_EQ(calls.size(), 202u);
-    EXPECT_EQ(calls.front().kind, "ResetList");
+    const auto calls = window.Calls();   // the list box changes once, not once a line
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls.front().kind, "ReplaceList");
     EXPECT_EQ(calls.back().kind, "SetText");
 
     while (StockCount.load() > 0)
@@ -222,13 +222,13 @@ TEST_F(CrawlListsTest, RefreshListsShowsTheFirst200EntriesAndTheCount)
     EXPECT_EQ(window.GetText(IDC_STOCK_COUNT), "0");
 }
 
-// A window whose thread, while it serves a list line, runs Add URL against the lists, as
+// A window whose thread, while it serves a list refresh, runs Add URL against the lists, as
 // the window's thread does when the user presses Add URL during a refresh from the search.
 class AddingWindow : public RecordingWindow {
 public:
-    void AddListLine(int control, const std::string& text) override
+    void ReplaceList(int control, std::vector<std::string> lines) override
     {
-        RecordingWindow::AddListLine(control, text);
+        RecordingWindow::ReplaceList(control, std::move(lines));
         if (added_.valid())
             return;
         added_ = std::async(std::launch::async, [] { return AddTypedUrl("http://typed/", 1); });

@@ -115,17 +115,6 @@ TEST_F(LinkExtractTest, ALinkTooLongIsOfferedEmptyWithTheStatusMessage)
               std::vector<std::string>{"256文字以上の長さの言葉が含まれていました。"});
 }
 
-TEST_F(LinkExtractTest, AStopRequestEndsTheAnchorsButNotTheFrames)
-{
-    g_searching.store(0);
-    LoadPage("<a href=\"first.html\"> <a href=\"second.html\"> "
-             "<frame src=\"f1.html\"> <frame src=\"f2.html\">");
-    ProcessPage();
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://host/dir/first.html",
-                                                     "http://host/dir/f1.html",
-                                                     "http://host/dir/f2.html"}));
-}
-
 TEST_F(LinkExtractTest, TheScanEndsAtPageLength)
 {
     LoadPage("<a href=\"in.html\"> <a href=\"out.html\">");
@@ -159,6 +148,21 @@ protected:
 
     FixtureServer server;
 };
+
+// After a stop request every link of the page is still offered, but nothing is downloaded.
+TEST_F(LinkExtractDownloadTest, AStopRequestEndsTheDownloadsButNotTheLinks)
+{
+    g_searching.store(0);
+    LoadPage("<a href=\"first.html\"> <a href=\"a.mid\">A</a> <a href=\"second.html\"> "
+             "<frame src=\"f1.html\"> <frame src=\"f2.html\">");
+    ProcessPage();
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{Url("/music/first.html"), Url("/music/a.mid"),
+                                                     Url("/music/second.html"),
+                                                     Url("/music/f1.html"), Url("/music/f2.html")}));
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(FoundCount.load(), 0);
+    EXPECT_TRUE(window.TextsSet(IDC_STATUS).empty());
+}
 
 TEST_F(LinkExtractDownloadTest, TwoMidiLinksAreCataloguedInPageOrder)
 {

@@ -70,20 +70,20 @@ TEST_F(SearchCommandsTest, AnUncheckedAddTakesAnyTextCutTo255Bytes)
     EXPECT_TRUE(window.Messages().empty());
 }
 
-TEST_F(SearchCommandsTest, StartDuringASearchWithAnEmptyStockListDoesNotStopIt)
+TEST_F(SearchCommandsTest, StartDuringASearchWithAnEmptyStockListStopsIt)
 {
     server.AddHeldPage("/held.html", "<a href=\"next.html\">", "</a>");
     Type(server.Url("/held.html"));
     StartStopSearch();
     ASSERT_TRUE(server.WaitForRequest("/held.html"));
 
-    StartStopSearch();   // the only URL has been taken: error 105, and the search goes on
+    StartStopSearch();   // the only URL is in hand, so the stock list is empty
 
-    EXPECT_EQ(window.Messages(), std::vector<std::string>{listEmpty});
-    EXPECT_EQ(g_searching.load(), 1);
+    EXPECT_TRUE(window.Messages().empty());
+    EXPECT_EQ(g_searching.load(), 0);
     server.ReleaseHeld();
     WaitForSearchThread();
-    EXPECT_EQ(server.RequestCount("/next.html"), 1);
+    EXPECT_EQ(server.RequestCount("/next.html"), 0);
 }
 
 TEST_F(SearchCommandsTest, QuitIsRefusedOnlyWhileSearching)

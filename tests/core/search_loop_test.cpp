@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -12,13 +14,18 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
 #include "crawler/SearchLoop.h"
+#include "platform/HttpClient.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
 #include "support/StartedProgramFixture.h"
 #include "support/StockContents.h"
 #include "support/TempDirectory.h"
+#include "support/TestCertificate.h"
+#include "support/TrickleServer.h"
 
 namespace {
+
+using std::chrono::milliseconds;
 
 const char stopped[] = "停止しました。";
 const char allDone[] = "URLを全て処理しました。";
@@ -79,6 +86,24 @@ TEST_F(SearchLoopTest, TheRoadOfOnePage)
     EXPECT_EQ(g_searching.load(), 0);
     EXPECT_EQ(SearchThreadAlive(), 0);
     EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(SearchLoopTest, AnHttpsLinkIsVisitedAndItsMidiFileSaved)
+{
+    const TestCertificate certificate;
+    FixtureServer secure(&certificate);
+    TrustCertificatesForTests(certificate.Pem().c_str());
+    secure.AddPage("/songs/index.html", "<a href=\"tune.mid\">Tune</a>");
+    secure.AddPage("/songs/tune.mid", FixtureSongBytes(), 200, "audio/midi");
+    server.AddPage("/", "<a href=\"" + secure.Url("/songs/index.html") + "\">Songs</a>");
+
+    Search({server.Url("/")});
+
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_tune.mid")), FixtureSongBytes());
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,Tune," + secure.Url("/songs/tune.mid") + "\r\n");
+    EXPECT_EQ(secure.RequestCount("/songs/tune.mid"), 2);   // the download, then the visit
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), allDone);
 }
 
 TEST_F(SearchLoopTest, ASecondRunAppendsToTheCatalogueAndNumbersFromZero)
@@ -152,13 +177,10 @@ protected:
     void SetUp() override
     {
         SearchLoopTest::SetUp();
-        server.AddHeldPage("/held.html",
-                           "<a href=\"a.html\">A</a> <a href=\"b.html\">B</a> "
-                           "<frame src=\"f1.html\">",
+        server.AddHeldPage("/held.html", "<a href=\"a.html\">A</a> <frame src=\"f1.html\">",
                            " <frame src=\"f2.html\">");
         AddUrls({server.Url("/held.html"), server.Url("/later.html")});
         StartStopSearch();
-        ASSERT_TRUE(server.WaitForRequest("/held.html"));
         ASSERT_TRUE(window.WaitFor([&] {
             return window.GetText(IDC_STATUS) == server.Url("/held.html") + "を読み込みました。";
         }));
@@ -166,31 +188,26 @@ protected:
     }
 };
 
-TEST_F(StopDuringFetchTest, ThePassFinishesWithTheFirstAnchorAndEveryFrame)
+// The page's rest is never sent: the stop itself ends the transfer, which counts as failed.
+TEST_F(StopDuringFetchTest, ThePageInHandFailsAndThePassEnds)
 {
     EXPECT_EQ(g_searching.load(), 0);
-    EXPECT_EQ(SearchThreadAlive(), 1);
-    server.ReleaseHeld();
     WaitForSearchThread();
 
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{server.Url("/later.html"),
-                                                     server.Url("/a.html"),
-                                                     server.Url("/f1.html"),
-                                                     server.Url("/f2.html")}));
-    EXPECT_EQ(window.TextsSet(IDC_STOCK_COUNT).back(), "4");
-    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), stopped);
-    EXPECT_EQ(window.GetText(IDC_PAGE_TEXT).size(), PageLength);
+    const std::string held = server.Url("/held.html");
+    EXPECT_EQ(window.TextsSet(IDC_STATUS),
+              (std::vector<std::string>{held + "の読み込み中です。", held + "を読み込みました。",
+                                        held + "の読み込みに失敗しました。", stopped}));
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{server.Url("/later.html")});
+    EXPECT_EQ(window.TextsSet(IDC_STOCK_COUNT).back(), "1");
+    EXPECT_EQ(PageLength, 0u);
+    EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(StopDuringFetchTest, AStartWhileThePassFinishesWaitsForIt)
+TEST_F(StopDuringFetchTest, AStartRightAfterTheStopWaitsForThePassAndFetchesAgain)
 {
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        server.ReleaseHeld();
-    });
     StartStopSearch();   // g_searching is 0: a new start, which waits for the old thread
-    releaser.join();
     WaitForSearchThread();
 
     const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
@@ -200,9 +217,79 @@ TEST_F(StopDuringFetchTest, AStartWhileThePassFinishesWaitsForIt)
     ASSERT_NE(firstEnd, statuses.end());
     ASSERT_NE(secondStart, statuses.end());
     EXPECT_LT(firstEnd - statuses.begin(), secondStart - statuses.begin());
+    EXPECT_EQ(*(secondStart + 1), server.Url("/later.html") + "を読み込みました。");
     EXPECT_EQ(statuses.back(), allDone);
     EXPECT_EQ(server.RequestCount("/held.html"), 1);
-    EXPECT_EQ(server.RequestCount("/f2.html"), 1);
+}
+
+// A stop during a download: the file in hand is neither saved nor catalogued, no later MIDI
+// link of the page is fetched, and every link of the page is still offered.
+TEST_F(SearchLoopTest, AStopDuringADownloadSavesNothingAndFetchesNoMoreFiles)
+{
+    TrickleServer slow(TrickleResponse(std::string(50000, 'm')), 200, 0, milliseconds(100));
+    const std::string slowSong = slow.Url("/slow.mid");
+    server.AddPage("/", "<a href=\"" + slowSong + "\">Slow</a> <a href=\"b.mid\">B</a> "
+                        "<a href=\"c.html\">C</a> <frame src=\"f.html\">");
+    server.AddPage("/b.mid", FixtureSongBytes());
+    AddUrls({server.Url("/"), server.Url("/later.html")});
+    StartStopSearch();
+    ASSERT_TRUE(window.WaitFor([&] {
+        return window.GetText(IDC_STATUS) == slowSong + "を読み込みました。";
+    }));
+
+    StartStopSearch();
+    WaitForSearchThread();
+
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), stopped);
+    const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+    EXPECT_EQ(statuses[statuses.size() - 2], slowSong + "の読み込みに失敗しました。");
+    EXPECT_EQ(server.RequestCount("/b.mid"), 0);
+    EXPECT_EQ(FoundCount.load(), 0);
+    EXPECT_TRUE(window.TextsSet(IDC_FOUND_COUNT).empty());
+    EXPECT_NE(access(directory.File("DownloadList.txt").c_str(), F_OK), 0);
+    EXPECT_NE(access(directory.File("0000_slow.mid").c_str(), F_OK), 0);
+    std::vector<std::string> stock = StockUrls();
+    std::vector<std::string> offered = {slowSong, server.Url("/b.mid"), server.Url("/c.html"),
+                                        server.Url("/f.html"), server.Url("/later.html")};
+    std::sort(stock.begin(), stock.end());
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(stock, offered);
+}
+
+// Serial, as it measures time: the stop ends a transfer that the server would otherwise
+// hold for minutes. The exact latency is a benchmark figure; here it only has to be prompt.
+class SearchStopTiming : public SearchLoopTest {};
+
+TEST_F(SearchStopTiming, AStopDuringAFetchFromAHostileServerIsPrompt)
+{
+    const std::string body = "<a href=\"x.html\">X</a>" + std::string(5000, ' ');
+    const std::string page = TrickleResponse(body);
+    const struct {
+        const char* name;
+        size_t burst;
+        size_t chunk;
+    } servers[] = {
+        {"silent", 0, 0},
+        {"trickling its body at 3 bytes a second", page.size() - body.size(), 1},
+    };
+    for (const auto& hostile : servers) {
+        SCOPED_TRACE(hostile.name);
+        TrickleServer trickle(page, hostile.burst, hostile.chunk, milliseconds(333));
+        AddUrls({trickle.Url("/page.html"), server.Url("/later.html")});
+        StartStopSearch();
+        ASSERT_TRUE(trickle.WaitForConnection());
+        std::this_thread::sleep_for(milliseconds(500));
+
+        const auto stop = std::chrono::steady_clock::now();
+        StartStopSearch();
+        ASSERT_TRUE(window.WaitFor([&] { return window.GetText(IDC_STATUS) == stopped; },
+                                   milliseconds(1500)));
+        EXPECT_LT(std::chrono::steady_clock::now() - stop, milliseconds(1500));
+        WaitForSearchThread();
+        EXPECT_EQ(StockUrls(), std::vector<std::string>{server.Url("/later.html")});
+        ResetCrawlLists();
+    }
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 }  // namespace

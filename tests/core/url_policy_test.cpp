@@ -31,6 +31,9 @@ TEST_F(UrlPolicyTest, AdmitsOnlyNewNonMediaNonScriptUrls)
     const std::pair<std::string, int> cases[] = {
         {"", 0},
         {"http://", 0},
+        {"https://", 0},
+        {"HTTPS://", 1},   // only the lower-case scheme alone is refused, as for http
+        {"https://host/", 1},
         {"ftp://host/", 1},
         {"abc", 1},
         {"http://" + std::string(248, 'x'), 1},   // 255 characters

@@ -39,6 +39,11 @@ TEST(ComputeBaseDirectory, EndsAtTheDirectoryOfThePage)
         {"", ""},
         {"http://", "http://"},
         {"?", "?"},   // a marker with no "/" before it leaves the directory as it is
+        {"https://host/dir/a.html", "https://host/dir/"},
+        {"HTTPS://HOST/D/X.HTM", "HTTPS://HOST/D/"},
+        {"https://host/", "https://host/"},
+        {"https://host", "https://host"},
+        {"Https://host", "Https://"},   // only two spellings mark https: the "/" at 7 is searched
     };
     for (const auto& c : cases)
         EXPECT_EQ(BaseDirectoryOf(c.first), c.second) << c.first;
@@ -67,8 +72,13 @@ TEST(ResolveLink, ResolvesTheLinksOfAPageInADirectory)
         {"http://host/a/a/b.html", "http://host/a/b.html"},
         {"http://host/dir/../up.html", "http://host/up.html"},
         {"http://host/a/b/../../c.html", "http://host/a/../c.html"},
-        {"https://host/x", "http://host/dir/https://host/x"},
+        {"https://host/x", "https://host/x/"},
+        {"HTTPS://HOST/Y.HTM#A", "HTTPS://HOST/Y.HTM"},
+        {"https://host/a/a/song.mid", "https://host/a/song.mid"},
+        {"/go?to=https://x/", "/go?to=https://x/"},
         {"Http://host/x", "http://host/dir/Http://host/x"},
+        {"Https://host/x", "http://host/dir/Https://host/x"},
+        {"ftp://host/x", "http://host/dir/ftp://host/x"},
         {"/jump?u=http://x/", "/jump?u=http://x/"},
         {"", "http://host/dir/"},
         {"http://", "http://"},

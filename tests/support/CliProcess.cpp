@@ -81,6 +81,12 @@ void CliProcess::Interrupt()
         kill(pid_, SIGINT);
 }
 
+void CliProcess::Kill()
+{
+    if (Started())
+        kill(pid_, SIGKILL);
+}
+
 int CliProcess::Finish()
 {
     if (!Started())

@@ -21,6 +21,7 @@ public:
     bool WaitForOutput(const std::string& text, std::chrono::seconds timeout);
 
     void Interrupt();   // SIGINT, as Ctrl+C sends
+    void Kill();        // SIGKILL: the process ends wherever it is
 
     // Waits for the process to end, with all its output read; its exit status, or 128 +
     // the signal that ended it.

@@ -10,9 +10,17 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "support/TestCertificate.h"
+
 namespace {
+
+// Enough for every request a test makes on one connection, and a wait for the next one
+// that the server's end also waits out.
+constexpr size_t KeepAliveRequests = 100000;
+constexpr time_t KeepAliveSeconds = 1;
 
 enum class RouteKind { Page, Redirect, Held, Silent };
 
@@ -22,12 +30,26 @@ struct Route {
     std::string contentType;
     std::string body;       // the page, the held page's head, or the redirect's location
     std::string tail;       // the held page's rest
+    std::string encoding;   // Content-Encoding of a page whose body is sent as it is
 };
+
+std::unique_ptr<httplib::Server> NewServer(const TestCertificate* certificate)
+{
+    if (!certificate)
+        return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(certificate->Certificate(), certificate->Key());
+}
 
 }  // namespace
 
 struct FixtureServer::Site {
-    httplib::Server server;
+    explicit Site(const TestCertificate* certificate)
+        : server(NewServer(certificate)), scheme(certificate ? "https" : "http")
+    {
+    }
+
+    std::unique_ptr<httplib::Server> server;
+    const std::string scheme;
     std::thread listener;
     int port = 0;
 
@@ -53,7 +75,8 @@ void FixtureServer::Site::Serve(const httplib::Request& request, httplib::Respon
     bool known = false;
     {
         std::lock_guard<std::mutex> guard(lock);
-        requests.push_back({request.path, request.get_header_value("User-Agent")});
+        requests.push_back({request.path, request.get_header_value("User-Agent"),
+                            request.get_header_value("Accept-Encoding"), request.remote_port});
         changed.notify_all();
         auto found = routes.find(request.path);
         if (found != routes.end()) {
@@ -70,6 +93,8 @@ void FixtureServer::Site::Serve(const httplib::Request& request, httplib::Respon
     case RouteKind::Page:
         response.status = route.status;
         response.set_content(route.body, route.contentType.c_str());
+        if (!route.encoding.empty())
+            response.set_header("Content-Encoding", route.encoding);
         break;
     case RouteKind::Redirect:
         response.set_redirect(route.body, route.status);
@@ -100,15 +125,19 @@ void FixtureServer::Site::SendHeld(const Route& route, httplib::Response& respon
         });
 }
 
-FixtureServer::FixtureServer() : site_(new Site)
+FixtureServer::FixtureServer(const TestCertificate* certificate, bool keepConnections)
+    : site_(new Site(certificate))
 {
-    site_->server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    httplib::Server& server = *site_->server;
+    server.set_keep_alive_max_count(keepConnections ? KeepAliveRequests : 1);
+    server.set_keep_alive_timeout(KeepAliveSeconds);
+    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         site_->Serve(request, response);
     });
-    site_->port = site_->server.bind_to_any_port("127.0.0.1");
-    site_->listener = std::thread([this] { site_->server.listen_after_bind(); });
+    site_->port = server.bind_to_any_port("127.0.0.1");
+    site_->listener = std::thread([this] { site_->server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost, and the loop would never end.
-    while (!site_->server.is_running())
+    while (!server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -119,7 +148,7 @@ FixtureServer::~FixtureServer()
         site_->closing = true;
     }
     site_->changed.notify_all();
-    site_->server.stop();
+    site_->server->stop();
     site_->listener.join();
 }
 
@@ -130,7 +159,7 @@ int FixtureServer::Port() const
 
 std::string FixtureServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(site_->port) + path;
+    return site_->scheme + "://127.0.0.1:" + std::to_string(site_->port) + path;
 }
 
 void FixtureServer::AddPage(const std::string& path, const std::string& body, int status,
@@ -140,6 +169,16 @@ void FixtureServer::AddPage(const std::string& path, const std::string& body, in
     route.status = status;
     route.contentType = contentType;
     route.body = body;
+    site_->AddRoute(path, route);
+}
+
+void FixtureServer::AddEncodedPage(const std::string& path, const std::string& encodedBody,
+                                   const std::string& encoding, const std::string& contentType)
+{
+    Route route;
+    route.contentType = contentType;
+    route.body = encodedBody;
+    route.encoding = encoding;
     site_->AddRoute(path, route);
 }
 
@@ -191,6 +230,15 @@ int FixtureServer::RequestCount(const std::string& path) const
     for (const Request& request : site_->requests)
         count += request.path == path;
     return count;
+}
+
+int FixtureServer::ConnectionCount() const
+{
+    std::lock_guard<std::mutex> guard(site_->lock);
+    std::set<int> ports;
+    for (const Request& request : site_->requests)
+        ports.insert(request.remotePort);
+    return static_cast<int>(ports.size());
 }
 
 bool FixtureServer::WaitForRequest(const std::string& path,

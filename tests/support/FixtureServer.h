@@ -1,6 +1,6 @@
-// A small web site for the tests, served by a real HTTP server on 127.0.0.1 at a free
-// port: pages, MIDI bytes, redirects, error pages, big bodies, and responses held back or
-// never given, so that a test can act while a fetch is in progress.
+// A small web site for the tests, served by a real HTTP (or HTTPS) server on 127.0.0.1 at a
+// free port: pages, MIDI bytes, redirects, error pages, big and encoded bodies, and
+// responses held back or never given, so that a test can act while a fetch is in progress.
 #pragma once
 
 #include <chrono>
@@ -8,24 +8,35 @@
 #include <string>
 #include <vector>
 
+class TestCertificate;
+
 class FixtureServer {
 public:
     struct Request {
         std::string path;        // without the query
         std::string userAgent;
+        std::string acceptEncoding;
+        int remotePort;          // the client's end of the connection
     };
 
-    FixtureServer();    // listening as soon as it is constructed
+    // Listening as soon as it is constructed; over TLS with certificate when one is given.
+    // Each connection serves one request, unless keepConnections keeps it open for more
+    // (then the server takes up to a second to end once its connections are idle).
+    explicit FixtureServer(const TestCertificate* certificate = nullptr,
+                           bool keepConnections = false);
     ~FixtureServer();
     FixtureServer(const FixtureServer&) = delete;
     FixtureServer& operator=(const FixtureServer&) = delete;
 
     int Port() const;
-    std::string Url(const std::string& path) const;   // "http://127.0.0.1:PORT" + path
+    std::string Url(const std::string& path) const;   // "http(s)://127.0.0.1:PORT" + path
 
     // Routes match the request path exactly; an unknown path gets a 404 page.
     void AddPage(const std::string& path, const std::string& body, int status = 200,
                  const std::string& contentType = "text/html");
+    // Sends encodedBody as it is, under Content-Encoding: encoding.
+    void AddEncodedPage(const std::string& path, const std::string& encodedBody,
+                        const std::string& encoding, const std::string& contentType);
     void AddRedirect(const std::string& path, const std::string& location, int status = 302);
     // Sends the headers and head (not empty) at once, and tail only after ReleaseHeld.
     void AddHeldPage(const std::string& path, const std::string& head, const std::string& tail);
@@ -35,6 +46,7 @@ public:
 
     std::vector<Request> Requests() const;   // in the order they arrived
     int RequestCount(const std::string& path) const;
+    int ConnectionCount() const;   // the client ports the requests came from
     bool WaitForRequest(const std::string& path,
                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 

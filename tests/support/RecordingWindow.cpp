@@ -37,6 +37,13 @@ void RecordingWindow::AddListLine(int control, const std::string& text)
     Record("AddListLine", control, text);
 }
 
+void RecordingWindow::ReplaceList(int control, std::vector<std::string> lines)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    lines_[control] = std::move(lines);
+    Record("ReplaceList", control, "");
+}
+
 int RecordingWindow::SelectedIndex(int control)
 {
     std::lock_guard<std::mutex> guard(lock_);

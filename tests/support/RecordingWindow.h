@@ -16,7 +16,7 @@
 class RecordingWindow : public Window {
 public:
     struct Call {
-        std::string kind;   // "SetText", "ResetList", "AddListLine", "ShowMessage", "Beep", ...
+        std::string kind;   // "SetText", "ReplaceList", "AddListLine", "ShowMessage", "Beep", ...
         int control;        // 0 where the call names none
         std::string text;
     };
@@ -28,6 +28,7 @@ public:
     std::string GetText(int control) override;
     void ResetList(int control) override;
     void AddListLine(int control, const std::string& text) override;
+    void ReplaceList(int control, std::vector<std::string> lines) override;   // one call
     int SelectedIndex(int control) override;
     bool IsChecked(int control) override;
     void SetChecked(int control, bool checked) override;

@@ -1,0 +1,179 @@
+// The catalogue and the saved files under faults: short writes (a file size limit) and
+// kills at any moment of a run.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "collect/MidiDownload.h"
+#include "crawler/CrawlLists.h"
+#include "support/CliProcess.h"
+#include "support/FixtureServer.h"
+#include "support/RecordingWindow.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+const char writeFailed[] = "ファイルの書き込みに失敗しました。";
+
+std::vector<std::string> DirectoryEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(path.c_str())) {
+        while (dirent* entry = readdir(directory))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(directory);
+    }
+    return names;
+}
+
+// Runs step in a child process whose files may grow to at most fileSizeLimit bytes, with
+// SIGXFSZ ignored so that a write past the limit comes up short instead of ending it. The
+// child's exit status says whether step showed exactly the write failure message.
+int RunUnderFileSizeLimit(rlim_t fileSizeLimit, const std::function<void()>& step)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        RecordingWindow window;
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        step();
+        _exit(window.Messages() == std::vector<std::string>{writeFailed} ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class CatalogueFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { CaptureWorkingDirectory(); }
+
+    std::string DownloadList() { return ReadFileBytes(directory.File("DownloadList.txt")); }
+
+    TempDirectory directory;
+    RecordingWindow window;
+};
+
+TEST_F(CatalogueFaultsTest, AShortCatalogueWriteIsCutBackAndTheNextLineIsWhole)
+{
+    const std::string first = "0000,Old,http://host/old.mid\r\n";
+    WriteFileBytes("DownloadList.txt", std::vector<unsigned char>(first.begin(), first.end()));
+
+    EXPECT_EQ(RunUnderFileSizeLimit(first.size() + 10,
+                                    [] { AppendDownloadList(1, "Song", "http://host/song.mid"); }),
+              0);
+    EXPECT_EQ(DownloadList(), first);
+
+    AppendDownloadList(2, "Next", "http://host/next.mid");
+    EXPECT_EQ(DownloadList(), first + "0002,Next,http://host/next.mid\r\n");
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(CatalogueFaultsTest, ALineLeftUnfinishedIsEndedBeforeTheNextOne)
+{
+    const std::string broken = "0082,song 82,htt";
+    WriteFileBytes("DownloadList.txt", std::vector<unsigned char>(broken.begin(), broken.end()));
+    AppendDownloadList(0, "New", "http://host/new.mid");
+    EXPECT_EQ(DownloadList(), broken + "\r\n0000,New,http://host/new.mid\r\n");
+}
+
+TEST_F(CatalogueFaultsTest, AFailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    const std::vector<unsigned char> earlier = {'o', 'l', 'd'};
+    WriteFileBytes("0000_song.mid", earlier);
+    const std::vector<unsigned char> replacement(5000, 'n');
+
+    EXPECT_EQ(RunUnderFileSizeLimit(1000,
+                                    [&] {
+                                        SaveMidiFile(replacement.data(),
+                                                     static_cast<int>(replacement.size()),
+                                                     "0000_song.mid");
+                                    }),
+              0);
+
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_song.mid")), "old");
+    EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"0000_song.mid"});
+}
+
+// A site of big MIDI files, each with its own bytes, so that a half-written file shows.
+class KilledRunTest : public ::testing::Test {
+protected:
+    static constexpr int SongCount = 12;
+
+    void SetUp() override
+    {
+        std::string page;
+        for (int i = 0; i < SongCount; ++i) {
+            const std::string path = "/song" + std::to_string(i) + ".mid";
+            songs[server.Url(path)] = std::string(200000, static_cast<char>('a' + i));
+            server.AddPage(path, songs[server.Url(path)], 200, "audio/midi");
+            page += "<a href=\"" + path.substr(1) + "\">Song " + std::to_string(i) + "</a>\n";
+        }
+        server.AddPage("/", page);
+    }
+
+    // Every line of DownloadList.txt is whole, and every file it names that exists holds
+    // all the bytes the server sent for it.
+    void ExpectWholeCatalogue(int kill)
+    {
+        const std::string list = ReadFileBytes(directory.File("DownloadList.txt"));
+        ASSERT_TRUE(list.empty() || list.compare(list.size() - 2, 2, "\r\n") == 0)
+            << "kill " << kill << ": the catalogue ends inside a line";
+        for (size_t start = 0, end; start < list.size(); start = end + 2) {
+            end = list.find("\r\n", start);
+            const std::string line = list.substr(start, end - start);
+            const std::string url = line.substr(line.rfind(',') + 1);
+            ASSERT_EQ(songs.count(url), 1u) << "kill " << kill << ": broken line " << line;
+            char name[PathBufferSize];
+            SavedFileName(std::stoi(line.substr(0, 4)), url.c_str(), name);
+            if (access(name, F_OK) == 0) {
+                ASSERT_EQ(ReadFileBytes(directory.File(name)), songs[url])
+                    << "kill " << kill << ": " << name << " is not whole";
+            }
+        }
+    }
+
+    TempDirectory directory;
+    FixtureServer server;
+    std::map<std::string, std::string> songs;   // by URL
+};
+
+TEST_F(KilledRunTest, AKillAtAnyMomentOfASecondRunLeavesWholeLinesAndWholeFiles)
+{
+    const auto started = std::chrono::steady_clock::now();
+    {
+        CliProcess first({"search", server.Url("/")});
+        ASSERT_EQ(first.Finish(), 0) << first.Errors();
+    }
+    const auto runTime = std::chrono::steady_clock::now() - started;
+    ExpectWholeCatalogue(0);
+
+    constexpr int Kills = 30;
+    for (int kill = 1; kill <= Kills; ++kill) {
+        CliProcess second({"search", server.Url("/")});
+        ASSERT_TRUE(second.Started());
+        std::this_thread::sleep_for(runTime * kill / Kills);
+        second.Kill();
+        second.Finish();
+        ExpectWholeCatalogue(kill);
+    }
+}
+
+}  // namespace
