@@ -215,6 +215,12 @@ bool ArmFiring(CMidiPlayer* player, long long deadline)
     return true;
 }
 
+// Events due in one millisecond of the song go out in one firing.
+bool DueInOneMillisecond(const CMidiEvent* first, const CMidiEvent* second)
+{
+    return first->time / 1000000 == second->time / 1000000;
+}
+
 std::uint32_t FirstTickMilliseconds(const CMidiSong& song)
 {
     TickClock clock(song.division);
@@ -238,7 +244,7 @@ CMidiPlayer::CMidiPlayer(CMidiSong* playedSong) : song(playedSong), period(0), s
 
 int CMidiPlayer::SendEvent(const CMidiEvent* event)
 {
-    SetMidiOutDueTime(startTime + event->time / 1000);
+    SetMidiOutDueTime(FiringTime(event));
     SendEventMessage(event);
     CEventList* list = song->eventList;
     ++list->playPosition;
@@ -247,7 +253,7 @@ int CMidiPlayer::SendEvent(const CMidiEvent* event)
 
 long long CMidiPlayer::FiringTime(const CMidiEvent* event) const
 {
-    return startTime + (event->time + 500000) / 1000000 * 1000;
+    return startTime + event->time / 1000;
 }
 
 void CMidiPlayer::EndSong()
@@ -257,8 +263,9 @@ void CMidiPlayer::EndSong()
     g_songPlaying = 0;
 }
 
-// Each firing sends the event it was armed for and every later one due by the time it has
-// sent them, so a firing that comes late catches up, then arms for the next event.
+// Each firing comes at the exact time of the event it was armed for and sends it, the
+// later ones due in the same millisecond of the song, and every one due by the time it
+// has sent them, so a firing that comes late catches up; then it arms for the next event.
 void PlayerTimerProc(void* user)
 {
     CMidiPlayer* player = static_cast<CMidiPlayer*>(user);
@@ -267,10 +274,12 @@ void PlayerTimerProc(void* user)
         return;
     }
     CEventList* list = player->song->eventList;
+    const CMidiEvent* armedFor = list->items[list->playPosition];
     int delta = 0;
     do {
         delta = player->SendEvent(list->items[list->playPosition]);
-    } while (delta >= 0 && player->FiringTime(list->items[list->playPosition]) <= TimerNow());
+    } while (delta >= 0 && (DueInOneMillisecond(list->items[list->playPosition], armedFor) ||
+                            player->FiringTime(list->items[list->playPosition]) <= TimerNow()));
     if (delta < 0) {
         player->EndSong();
         return;

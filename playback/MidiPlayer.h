@@ -67,9 +67,7 @@ public:
     // Sends event and moves the play position on; the delta of the next event, or -1.
     int SendEvent(const CMidiEvent* event);
 
-    // The timer time (TimerNow) of the firing that sends event: the song's time 0 plus
-    // the event's time to the nearest millisecond, so events due at the same
-    // millisecond go out together.
+    // The timer time (TimerNow) event is due at: the song's time 0 plus the event's time.
     long long FiringTime(const CMidiEvent* event) const;
 
     // Destroys the song and clears g_songPlaying, the last touch of the player.
