@@ -22,16 +22,14 @@ namespace {
 const char defaultSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
 const char* const defaultAudioDrivers[] = {"pulseaudio", "alsa", "jack"};
 
-constexpr double SampleRate = 44100.0;
 constexpr double DefaultGain = 0.25;
-constexpr int BlockFrames = 64;   // FluidSynth takes in messages between blocks this long
 // The stream: periods of this many frames, this many held ahead. Shorter periods ran a
 // PulseAudio stream dry on a loaded machine.
 constexpr int PeriodFrames = 1024;
 constexpr int Periods = 3;
 // From a message's due time to its frame: a whole period, which one callback renders at
 // once, and a margin for a timer firing late and the callbacks' wandering.
-constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SampleRate * 0.006);
+constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SynthSampleRate * 0.006);
 constexpr auto StreamStartLimit = std::chrono::seconds(2);
 
 // The synthesizer and its SoundFont, loaded once and kept for the whole process; never
@@ -59,7 +57,7 @@ bool ReadySynthesizer(const std::string& soundFont)
     if (!synthesizer.synth) {
         synthesizer.settings = new_fluid_settings();
         if (synthesizer.settings) {
-            fluid_settings_setnum(synthesizer.settings, "synth.sample-rate", SampleRate);
+            fluid_settings_setnum(synthesizer.settings, "synth.sample-rate", SynthSampleRate);
             fluid_settings_setint(synthesizer.settings, "audio.period-size", PeriodFrames);
             fluid_settings_setint(synthesizer.settings, "audio.periods", Periods);
             fluid_settings_setstr(synthesizer.settings, "audio.alsa.device", "default");
@@ -133,7 +131,7 @@ int PlayMessage(fluid_synth_t* synth, const unsigned char* bytes, int length)
 }  // namespace
 
 struct FluidSynthOutput::Stream {
-    SynthSchedule schedule{SampleRate, LatencyFrames};
+    SynthSchedule schedule{SynthSampleRate, LatencyFrames};
     fluid_audio_driver_t* driver = nullptr;
     std::mutex rendering;             // held by the audio thread while it renders
     std::atomic<bool> silent{false};
@@ -180,8 +178,8 @@ struct FluidSynthOutput::Stream {
         outputCount = std::min(outputCount, MostBuffers);
         effectCount = std::min(effectCount, MostBuffers);
         schedule.StartCallback(TimerNow());
-        for (int done = 0; done < frames; done += BlockFrames) {
-            int count = std::min(BlockFrames, frames - done);
+        for (int done = 0; done < frames; done += SynthBlockFrames) {
+            int count = std::min(SynthBlockFrames, frames - done);
             SynthSchedule::Message message;
             while (schedule.TakeDue(schedule.Position() + count, &message))
                 PlayMessage(synth, message.bytes, message.length);

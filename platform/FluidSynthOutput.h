@@ -11,6 +11,11 @@
 
 #include "platform/MidiOut.h"
 
+// The synthesizer's sample rate, live and rendered, and the frames of its blocks: it takes
+// in messages only between blocks.
+constexpr int SynthSampleRate = 44100;
+constexpr int SynthBlockFrames = 64;
+
 // TUNEHOUND_SOUNDFONT, or Debian's General MIDI SoundFont.
 std::string ChosenSoundFont();
 

@@ -18,15 +18,13 @@ namespace {
 
 const char usageText[] = "usage: tunehound-cli render FILE.mid OUT.wav\n";
 
-constexpr int SampleRate = 44100;
-constexpr int BlockFrames = 64;           // FluidSynth applies events between blocks this long
-constexpr int ChunkFrames = 64 * BlockFrames;
-constexpr long long TailFrames = SampleRate;
+constexpr int ChunkFrames = 64 * SynthBlockFrames;
+constexpr long long TailFrames = SynthSampleRate;
 
-// round(t × SampleRate) for t in nanoseconds, exact in 64 bits: 10 ms hold 441 samples.
+// round(t × SynthSampleRate) for t in nanoseconds, exact in 64 bits: 10 ms hold 441 samples.
 long long SampleAt(long long nanoseconds)
 {
-    static_assert(SampleRate == 441 * 100, "10 ms must hold a whole number of samples");
+    static_assert(SynthSampleRate == 441 * 100, "10 ms must hold a whole number of samples");
     constexpr long long tenMilliseconds = 10000000;
     return nanoseconds / tenMilliseconds * 441 +
            (nanoseconds % tenMilliseconds * 441 + tenMilliseconds / 2) / tenMilliseconds;
@@ -94,7 +92,7 @@ bool RenderEvents(const CEventList& list, SongRenderer& renderer, long long tota
     SendGmSystemOn();
     for (int index = 0; index < list.count; ++index) {
         const CMidiEvent* event = list.items[index];
-        if (!renderer.RenderTo(SampleAt(event->time) / BlockFrames * BlockFrames))
+        if (!renderer.RenderTo(SampleAt(event->time) / SynthBlockFrames * SynthBlockFrames))
             return false;
         SendEventMessage(event);
     }
@@ -115,7 +113,7 @@ int Render(const char* songPath, const char* wavPath)
         return Failure(std::string(songPath) + " lasts too long for a WAV file");
 
     WavFile wav;
-    if (!wav.Create(wavPath, SampleRate))
+    if (!wav.Create(wavPath, SynthSampleRate))
         return Failure(wav.Error());
     std::unique_ptr<FluidSynthOutput> device = FluidSynthOutput::Open(ChosenSoundFont(), false);
     if (!device)
