@@ -7,5 +7,10 @@
 extern char PageBuffer[PageBufferSize];
 // Bytes the last fetch delivered into PageBuffer; 0 before the first and after a failed one.
 extern unsigned int PageLength;
+// The URL the last page came from, redirects followed, and its Content-Type; empty after a
+// failed fetch, and the URL also when it does not fit in 255 bytes.
+extern char PageUrl[256];
+extern char PageContentType[256];
 
-void FetchPage(const char* url);
+// Fetches url into PageBuffer and shows its text; gives how the GET went.
+HttpOutcome FetchPage(const char* url);

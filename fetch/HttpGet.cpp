@@ -16,40 +16,72 @@ void ShowFetchStatus(const char* url, const char* phrase)
     ActiveWindow().SetText(IDC_STATUS, status);
 }
 
-// Reports the GET in the status line and clears the buffer once the response has begun.
-class StatusReport final : public HttpProgress {
+// Reports the GET in the status line around the receiver that takes it.
+class StatusReport final : public HttpReceiver {
 public:
-    StatusReport(const char* url, unsigned char* buffer) : url_(url), buffer_(buffer) {}
+    StatusReport(const char* url, HttpReceiver& receiver) : url_(url), receiver_(receiver) {}
 
-    void Opening() override { ShowFetchStatus(url_, "の読み込み中です。"); }
+    void Opening() override
+    {
+        ShowFetchStatus(url_, "の読み込み中です。");
+        receiver_.Opening();
+    }
 
-    void Opened() override
+    bool Opened(const HttpResponse& response) override
     {
         ShowFetchStatus(url_, "を読み込みました。");
-        std::memset(buffer_, 0, PageBufferSize);
+        return receiver_.Opened(response);
+    }
+
+    bool Take(const unsigned char* bytes, std::size_t length) override
+    {
+        return receiver_.Take(bytes, length);
     }
 
 private:
     const char* url_;
-    unsigned char* buffer_;
+    HttpReceiver& receiver_;
 };
 
 }  // namespace
 
-HttpOutcome RunGetSequence(const char* url, unsigned char* buffer, unsigned int* count)
+HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver)
 {
-    StatusReport report(url, buffer);
-    const HttpOutcome outcome = PerformGet(url, buffer, PageBufferSize, count, report);
-    if (outcome == HttpCannotOpen)
+    StatusReport report(url, receiver);
+    const HttpOutcome outcome = PerformGet(url, report);
+    if (outcome == HttpCannotOpen || outcome == HttpStopped)
         ShowFetchStatus(url, "の読み込みに失敗しました。");
     return outcome;
+}
+
+int ResponseBegan(HttpOutcome outcome)
+{
+    return outcome == HttpDeclined || outcome == HttpCut || outcome == HttpComplete ? 1 : 0;
+}
+
+bool BufferReceiver::Opened(const HttpResponse&)
+{
+    std::memset(buffer_, 0, capacity_);
+    return true;
+}
+
+bool BufferReceiver::Take(const unsigned char* bytes, std::size_t length)
+{
+    const std::size_t taken = length < capacity_ - length_ ? length : capacity_ - length_;
+    std::memcpy(buffer_ + length_, bytes, taken);
+    length_ += taken;
+    return taken == length;
 }
 
 int HttpGet(const char* url, unsigned char* buffer, unsigned int* count)
 {
     *count = 0;
-    const HttpOutcome outcome = RunGetSequence(url, buffer, count);
+    BufferReceiver receiver(buffer, PageBufferSize);
+    const HttpOutcome outcome = RunGetSequence(url, receiver);
     if (outcome == HttpClientUnavailable)
         ActiveWindow().ShowMessage(ErrorText(104));
-    return outcome == HttpDelivered ? 1 : 0;
+    if (!ResponseBegan(outcome))
+        return 0;
+    *count = static_cast<unsigned int>(receiver.Length());
+    return 1;
 }

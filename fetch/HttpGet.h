@@ -1,15 +1,38 @@
 // The one HTTP GET sequence that pages and downloads share, with its status texts.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/HttpClient.h"
 
-// Bytes a GET reads at most: the size of the PageBuffer and of the download buffer.
+// Bytes a page fetch reads at most: the size of the PageBuffer.
 constexpr unsigned int PageBufferSize = 262144;
 
-// GETs url into buffer (PageBufferSize bytes), showing the URL and how the GET went in the
-// status line; the buffer is cleared once the response has begun. *count receives the
-// bytes read, 0 unless the outcome is HttpDelivered.
-HttpOutcome RunGetSequence(const char* url, unsigned char* buffer, unsigned int* count);
+// GETs url into receiver, showing in the status line the URL followed by "の読み込み中です。"
+// before it is opened, "を読み込みました。" once the final response has begun, and
+// "の読み込みに失敗しました。" when none began or a stop ended the GET.
+HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver);
+
+// 1 when a response began: the body, whole or not, is what the receiver took.
+int ResponseBegan(HttpOutcome outcome);
+
+// Takes the first capacity bytes of a body into a buffer, cleared when the response begins,
+// and declines the rest.
+class BufferReceiver : public HttpReceiver {
+public:
+    BufferReceiver(unsigned char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+
+    void Opening() override {}
+    bool Opened(const HttpResponse& response) override;
+    bool Take(const unsigned char* bytes, std::size_t length) override;
+
+    std::size_t Length() const { return length_; }
+
+private:
+    unsigned char* const buffer_;
+    const std::size_t capacity_;
+    std::size_t length_ = 0;
+};
 
 // Reads the body at url into buffer (PageBufferSize bytes). 1 when the URL could be opened,
 // whatever the read delivered; *count holds the bytes read, 0 on failure.

@@ -62,78 +62,87 @@ bool StartsWithIgnoringCase(const char* text, size_t length, const char* prefix)
     return true;
 }
 
-// One GET: where its body goes and what has arrived so far.
+// One GET: who receives it and what has arrived so far.
 struct Transfer {
-    Transfer(CURL* easy, unsigned char* buffer, unsigned int capacity, HttpProgress& progress)
-        : easy(easy), buffer(buffer), capacity(capacity), progress(progress)
-    {
-    }
+    Transfer(CURL* easy, HttpReceiver& receiver) : easy(easy), receiver(receiver) {}
 
-    void MarkOpened();
-    void NoteHeaderLine(const char* line, size_t length);
+    bool MarkOpened();
+    bool NoteHeaderLine(const char* line, size_t length);
+    bool TakeBody(const unsigned char* bytes, size_t length);
 
     CURL* const easy;
-    unsigned char* const buffer;
-    const unsigned int capacity;
-    HttpProgress& progress;
-    unsigned int length = 0;
+    HttpReceiver& receiver;
     unsigned long received = 0;   // header and body bytes, for the stall check
+    unsigned long bodyBytes = 0;
     bool opened = false;
+    bool declined = false;        // the receiver wanted no more
     bool locationSeen = false;
 };
 
-void Transfer::MarkOpened()
+// Tells the receiver once that the final response has begun; false when it wants none of it.
+bool Transfer::MarkOpened()
 {
     if (opened)
-        return;
+        return !declined;
     opened = true;
-    progress.Opened();
+    HttpResponse response = {0, "", ""};
+    char* finalUrl = nullptr;
+    char* contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl)
+        response.finalUrl = finalUrl;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+        response.contentType = contentType;
+    declined = !receiver.Opened(response);
+    return !declined;
 }
 
 // The response that ends the headers is the final one unless it is informational (1xx) or
-// a redirect that libcurl goes on to follow (3xx with a Location).
-void Transfer::NoteHeaderLine(const char* line, size_t lineLength)
+// a redirect that libcurl goes on to follow (3xx with a Location). False ends the GET.
+bool Transfer::NoteHeaderLine(const char* line, size_t lineLength)
 {
     if (StartsWithIgnoringCase(line, lineLength, "http/")) {
         locationSeen = false;
-        return;
+        return true;
     }
     if (StartsWithIgnoringCase(line, lineLength, "location:")) {
         locationSeen = true;
-        return;
+        return true;
     }
     const bool endOfHeaders = (lineLength == 2 && line[0] == '\r' && line[1] == '\n') ||
                               (lineLength == 1 && line[0] == '\n');
     if (!endOfHeaders)
-        return;
+        return true;
     long status = 0;
     if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
-        return;
+        return true;
     const bool informational = status >= 100 && status < 200;
     const bool followedRedirect = status >= 300 && status < 400 && locationSeen;
-    if (!informational && !followedRedirect)
-        MarkOpened();
+    return informational || followedRedirect || MarkOpened();
 }
 
+bool Transfer::TakeBody(const unsigned char* bytes, size_t length)
+{
+    if (!MarkOpened())
+        return false;
+    received += length;
+    bodyBytes += length;
+    declined = !receiver.Take(bytes, length);
+    return !declined;
+}
+
+// A count short of what was offered ends the transfer.
 size_t ReceiveHeader(char* data, size_t size, size_t items, void* context)
 {
     Transfer& transfer = *static_cast<Transfer*>(context);
     transfer.received += size * items;
-    transfer.NoteHeaderLine(data, size * items);
-    return size * items;
+    return transfer.NoteHeaderLine(data, size * items) ? size * items : 0;
 }
 
-// Takes what fits; a short count ends the transfer once the buffer is full.
 size_t ReceiveBody(char* data, size_t size, size_t items, void* context)
 {
     Transfer& transfer = *static_cast<Transfer*>(context);
-    transfer.MarkOpened();
-    const size_t offered = size * items;
-    transfer.received += offered;
-    const size_t taken = std::min<size_t>(offered, transfer.capacity - transfer.length);
-    std::memcpy(transfer.buffer + transfer.length, data, taken);
-    transfer.length += static_cast<unsigned int>(taken);
-    return taken;
+    return transfer.TakeBody(reinterpret_cast<const unsigned char*>(data), size * items) ? size * items : 0;
 }
 
 // The time limits of one GET: the whole GET, and a window in which enough bytes must
@@ -176,8 +185,7 @@ public:
 
     // Sets the handles up on first use; false when libcurl cannot serve a GET.
     bool Ready();
-    HttpOutcome Get(const char* url, unsigned char* buffer, unsigned int capacity,
-                    unsigned int* count, HttpProgress& progress);
+    HttpOutcome Get(const char* url, HttpReceiver& receiver);
     void TrustCertificates(const char* pem);
 
 private:
@@ -213,7 +221,7 @@ bool CurlSession::Ready()
 bool CurlSession::Configure()
 {
     const CURLcode results[] = {
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, "GetHtml"),
+        curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tunehound/" TUNEHOUND_VERSION),
         // Always direct: an empty proxy overrides the environment's proxy variables.
         curl_easy_setopt(easy_, CURLOPT_PROXY, ""),
         curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*"),
@@ -263,29 +271,32 @@ void CurlSession::Release()
     target_ = nullptr;
 }
 
-HttpOutcome CurlSession::Get(const char* url, unsigned char* buffer, unsigned int capacity,
-                             unsigned int* count, HttpProgress& progress)
+HttpOutcome CurlSession::Get(const char* url, HttpReceiver& receiver)
 {
-    Transfer transfer(easy_, buffer, capacity, progress);
-    progress.Opening();
-    if (EndRequested() || !Prepare(url, transfer))
+    Transfer transfer(easy_, receiver);
+    receiver.Opening();
+    if (EndRequested())
+        return HttpStopped;
+    if (!Prepare(url, transfer))
         return HttpCannotOpen;
     const CURLcode result = Drive(transfer);
     if (result == CURLE_ABORTED_BY_CALLBACK)
-        return HttpCannotOpen;
+        return HttpStopped;
+    if (transfer.declined)
+        return HttpDeclined;
     if (result == CURLE_OK)
-        transfer.MarkOpened();
-    const bool bodyArrived = transfer.length > 0;
-    if (!transfer.opened || (result == CURLE_OPERATION_TIMEDOUT && !bodyArrived))
+        return transfer.MarkOpened() ? HttpComplete : HttpDeclined;
+    if (!transfer.opened || (result == CURLE_OPERATION_TIMEDOUT && transfer.bodyBytes == 0))
         return HttpCannotOpen;
-    *count = transfer.length;
-    return HttpDelivered;
+    return HttpCut;
 }
 
-// A URL without a scheme cannot be opened; libcurl would otherwise guess one.
+// The handle is emptied first: a URL without a scheme then fails instead of being taken
+// relative to the URL of the GET before. Spaces and bytes above 0x7E are percent-encoded.
 bool CurlSession::Prepare(const char* url, Transfer& transfer)
 {
-    return curl_url_set(target_, CURLUPART_URL, url, 0) == CURLUE_OK &&
+    return curl_url_set(target_, CURLUPART_URL, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(target_, CURLUPART_URL, url, CURLU_ALLOW_SPACE | CURLU_URLENCODE) == CURLUE_OK &&
            curl_easy_setopt(easy_, CURLOPT_CURLU, target_) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
@@ -348,15 +359,13 @@ CurlSession& Session()
 
 }  // namespace
 
-HttpOutcome PerformGet(const char* url, unsigned char* buffer, unsigned int capacity,
-                       unsigned int* count, HttpProgress& progress)
+HttpOutcome PerformGet(const char* url, HttpReceiver& receiver)
 {
-    *count = 0;
     std::lock_guard<std::mutex> guard(sessionLock);
     CurlSession& session = Session();
     if (!session.Ready())
         return HttpClientUnavailable;
-    return session.Get(url, buffer, capacity, count, progress);
+    return session.Get(url, receiver);
 }
 
 void InterruptTransfers()

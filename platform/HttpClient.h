@@ -1,39 +1,51 @@
 // The program's HTTP client: one GET at a time, over connections kept open from one GET
-// to the next, nothing cached on disk, the body decoded and read into the caller's buffer
-// up to its size.
+// to the next, nothing cached on disk, the decoded body handed to the caller piece by piece.
 #pragma once
+
+#include <cstddef>
 
 enum HttpOutcome {
     HttpClientUnavailable,   // the client could not be set up; nothing was sent
     HttpCannotOpen,          // no response began: bad URL or scheme, no host, no connection,
-                             // a time limit before any body byte, or a transfer ended on request
-    HttpDelivered,           // a response began; the bytes that arrived are the result
+                             // or a time limit before any body byte
+    HttpStopped,             // ended on request (InterruptTransfers, AbortTransfers), before
+                             // or after the response began
+    HttpDeclined,            // the receiver wanted no more of the response
+    HttpCut,                 // the body began but ended early: a time limit, a lost
+                             // connection, fewer bytes than its Content-Length
+    HttpComplete,            // the whole body arrived
 };
 
-// What a GET reports while it runs, on the calling thread.
-class HttpProgress {
+// The final response of a GET, redirects followed.
+struct HttpResponse {
+    long status;               // 200, 404, ...
+    const char* finalUrl;      // the URL it came from
+    const char* contentType;   // its Content-Type, "" when it has none
+};
+
+// What a GET reports while it runs and where its body goes, on the calling thread.
+class HttpReceiver {
 public:
     // The client is ready and the URL is about to be opened.
     virtual void Opening() = 0;
-    // The final response has begun (redirects followed); the body comes next.
-    virtual void Opened() = 0;
+    // The final response has begun; false when none of it is wanted (the GET ends).
+    virtual bool Opened(const HttpResponse& response) = 0;
+    // The next bytes of the decoded body; false when no more is wanted (the GET ends).
+    virtual bool Take(const unsigned char* bytes, std::size_t length) = 0;
 
 protected:
-    ~HttpProgress() = default;
+    ~HttpReceiver() = default;
 };
 
-// GETs url (http or https only, also across at most 10 redirects; certificates checked
-// against the system's CA bundle) and puts the first capacity bytes of the decoded body
-// into buffer, ending the transfer as soon as it is full. *count receives the bytes
-// delivered, 0 unless the outcome is HttpDelivered. The response status is not looked at.
-// A GET ends after 120 s, redirects included, and as soon as fewer than 1020 bytes (34 a
-// second) arrived in 30 s; the body bytes that arrived by then are a short read, and
-// with none the URL could not be opened.
-HttpOutcome PerformGet(const char* url, unsigned char* buffer, unsigned int capacity,
-                       unsigned int* count, HttpProgress& progress);
+// GETs url, an http or https URL with its scheme (also across at most 10 redirects;
+// certificates checked against the system's CA bundle), sending User-Agent
+// Tunehound/<version>. Spaces and bytes above 0x7E in the URL go out percent-encoded.
+// A GET ends after 120 s, redirects included, and as soon as fewer than 1020 bytes
+// (34 a second) arrived in 30 s.
+HttpOutcome PerformGet(const char* url, HttpReceiver& receiver);
 
-// Ends the transfer in progress at once, and makes every later GET fail without a
-// connection until ResumeTransfers. The ended transfer could not be opened.
+// Ends the transfer in progress at once, and makes every later GET stop without a
+// connection until ResumeTransfers.
 void InterruptTransfers();
 void ResumeTransfers();
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("Tunehound Ver 1.1");
+        std::puts("Tunehound Ver " TUNEHOUND_VERSION);
         return 0;
     }
     for (const Subcommand& subcommand : subcommands)

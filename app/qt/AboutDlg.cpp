@@ -37,7 +37,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     picture->setGeometry(QRect(DialogUnitsToPixels(11, 17, 0, 0, units).topLeft(),
                                QSize(IconPixels, IconPixels)));
 
-    auto* version = new QLabel(QStringLiteral("Tunehound Version 1.1"), this);
+    auto* version = new QLabel(QStringLiteral("Tunehound Version " TUNEHOUND_VERSION), this);
     version->setTextFormat(Qt::PlainText);
     version->setGeometry(DialogUnitsToPixels(40, 10, 119, 8, units));
 

@@ -165,7 +165,7 @@ void CTunehoundDlg::OnInitDialog()
     setWindowIcon(QIcon(QStringLiteral(":/tunehound.svg")));
     window_ = std::make_unique<QtWindow>(this);
     SetWindow(window_.get());
-    setWindowTitle(QStringLiteral("Tunehound Ver 1.1"));
+    setWindowTitle(QStringLiteral("Tunehound Ver " TUNEHOUND_VERSION));
     for (int i = 0; i < MainTemplateCount; ++i)
         if (MainTemplate[i].startUpText)
             window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);

@@ -155,6 +155,75 @@ TEST_F(HttpClientTest, AnInterruptedTransferFailsWhateverHadArrived)
     EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
 }
 
+// Records what a GET hands over, and wants no more from the moment it is told to stop.
+class RecordingReceiver final : public HttpReceiver {
+public:
+    explicit RecordingReceiver(bool wantsBody = true, std::size_t wantsBytes = ~std::size_t(0))
+        : wantsBody_(wantsBody), wantsBytes_(wantsBytes)
+    {
+    }
+
+    void Opening() override {}
+    bool Opened(const HttpResponse& response) override
+    {
+        status = response.status;
+        finalUrl = response.finalUrl;
+        contentType = response.contentType;
+        return wantsBody_;
+    }
+    bool Take(const unsigned char* bytes, std::size_t length) override
+    {
+        body.append(reinterpret_cast<const char*>(bytes), length);
+        return body.size() < wantsBytes_;
+    }
+
+    long status = 0;
+    std::string finalUrl;
+    std::string contentType;
+    std::string body;
+
+private:
+    const bool wantsBody_;
+    const std::size_t wantsBytes_;
+};
+
+TEST_F(HttpClientTest, AGetSaysHowItEndedAndWhatTheResponseWas)
+{
+    FixtureServer server;
+    server.AddPage("/song.mid", FixtureSongBytes(), 200, "audio/midi");
+    server.AddRedirect("/moved.mid", "/song.mid");
+    server.AddPage("/big.html", std::string(100000, 'b'));
+    const std::string song = server.Url("/song.mid");
+
+    RecordingReceiver whole;
+    EXPECT_EQ(PerformGet(server.Url("/moved.mid").c_str(), whole), HttpComplete);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.finalUrl, song);
+    EXPECT_EQ(whole.contentType, "audio/midi");
+    EXPECT_EQ(whole.body, FixtureSongBytes());
+
+    RecordingReceiver missing;
+    EXPECT_EQ(PerformGet(server.Url("/none.mid").c_str(), missing), HttpComplete);
+    EXPECT_EQ(missing.status, 404);
+
+    RecordingReceiver noBody(false);
+    EXPECT_EQ(PerformGet(song.c_str(), noBody), HttpDeclined);
+    EXPECT_EQ(noBody.status, 200);
+    EXPECT_TRUE(noBody.body.empty());
+
+    RecordingReceiver firstBytes(true, 10);
+    EXPECT_EQ(PerformGet(server.Url("/big.html").c_str(), firstBytes), HttpDeclined);
+    EXPECT_LT(firstBytes.body.size(), 100000u);
+
+    // The connection closes after 50 of the 100 bytes the headers announce.
+    TrickleServer short_("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" +
+                             std::string(50, 's'),
+                         1000, 1, milliseconds(0));
+    RecordingReceiver cut;
+    EXPECT_EQ(PerformGet(short_.Url("/short.mid").c_str(), cut), HttpCut);
+    EXPECT_EQ(cut.body, std::string(50, 's'));
+}
+
 // The limits run 40 times faster here: a GET ends after 3 s, and after 750 ms in which
 // fewer than 1020 bytes arrived; 4 KiB/s becomes 160 KiB/s.
 constexpr int LimitScale = 40;

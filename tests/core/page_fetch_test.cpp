@@ -45,7 +45,7 @@ TEST_F(PageFetchTest, FetchesThePageWithItsStatusTextsInOrder)
     EXPECT_EQ(std::string(PageBuffer), page);
     EXPECT_EQ(window.TextsSet(IDC_PAGE_TEXT), std::vector<std::string>{page});
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0].userAgent, "GetHtml");
+    EXPECT_EQ(server.Requests()[0].userAgent, "Tunehound/" TUNEHOUND_VERSION);
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -73,11 +73,14 @@ TEST_F(PageFetchTest, FollowsRedirectsUpToTen)
     FetchPage(tenHops.c_str());
     EXPECT_STREQ(PageBuffer, "arrived");
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), tenHops + read);
+    EXPECT_EQ(std::string(PageUrl), server.Url("/target.html"));
+    EXPECT_STREQ(PageContentType, "text/html");
 
     const std::string elevenHops = server.Url("/hop11");
     FetchPage(elevenHops.c_str());
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), elevenHops + failed);
     EXPECT_EQ(PageLength, 0u);
+    EXPECT_STREQ(PageUrl, "");
     EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), "arrived");
 }
 
@@ -142,9 +145,10 @@ TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
         server.Url("/to-file"),                     // and after a redirect
         server.Url("/to-ftp"),
         "http://",                                  // malformed
-        "127.0.0.1:" + std::to_string(server.Port()) + "/previous.html",   // no scheme
-        "http://127.0.0.1:" + std::to_string(server.Port()) + "/a b.html",
-    };
+        "127.0.0.1:" + std::to_string(server.Port()) + "/previous.html",   // no scheme, which
+        "/previous.html",                                                  // is never taken
+        "/jump?u=http://x/",                                               // relative to the
+    };                                                                     // GET before
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
         const int requestsBefore = static_cast<int>(server.Requests().size());
@@ -159,6 +163,19 @@ TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
                         server.Requests()[i].path == "/to-ftp");
     }
     EXPECT_TRUE(window.Messages().empty());
+}
+
+// The lists keep a link's spaces and bytes above 0x7E as the page wrote them; the request
+// carries them percent-encoded, as a browser sends them.
+TEST_F(PageFetchTest, SpacesAndHighBytesGoOutPercentEncoded)
+{
+    server.AddPage("/a b/\x93\xFA.html", "encoded");
+    const std::string url = server.Url("/a b/\x93\xFA.html");
+
+    FetchPage(url.c_str());
+
+    EXPECT_STREQ(PageBuffer, "encoded");
+    EXPECT_EQ(window.TextsSet(IDC_STATUS), (std::vector<std::string>{url + reading, url + read}));
 }
 
 TEST_F(PageFetchTest, TheProxyEnvironmentIsIgnored)
