@@ -19,6 +19,7 @@ std::atomic<int> StockCount{0};
 std::atomic<int> VisitedCount{0};
 
 char CurrentUrl[256];
+signed char CurrentScore = 0;
 
 namespace {
 
@@ -44,6 +45,7 @@ void TakeNextUrl()
         return;
     std::strncpy(CurrentUrl, StockList[0].url, 255);
     CurrentUrl[255] = '\0';
+    CurrentScore = StockList[0].score;
     stockIndex.Remove(StockList[0].url);
     std::free(StockList[0].url);
     const int remaining = count - 1;
@@ -103,6 +105,30 @@ void AddVisited()
     }
     visitedIndex.Clear();
     VisitedCount.store(0, std::memory_order_release);
+}
+
+// A full stock list (URL追加 may have filled it meanwhile) keeps its entries; the URL is lost.
+void ReturnCurrentUrl()
+{
+    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    const int visited = VisitedCount.load(std::memory_order_relaxed);
+    if (visited > 0 && std::strcmp(VisitedList[visited - 1], CurrentUrl) == 0) {
+        visitedIndex.Remove(VisitedList[visited - 1]);
+        std::free(VisitedList[visited - 1]);
+        VisitedList[visited - 1] = nullptr;
+        VisitedCount.store(visited - 1, std::memory_order_release);
+    }
+    const int count = StockCount.load(std::memory_order_relaxed);
+    if (count >= ListCap)
+        return;
+    char* block = NewTextBlock(CurrentUrl);
+    if (!block)
+        return;
+    for (int i = count; i > 0; --i)
+        StockList[i] = StockList[i - 1];
+    StockList[0] = {block, CurrentScore};
+    stockIndex.Insert(block);
+    StockCount.store(count + 1, std::memory_order_release);
 }
 
 int NotInStock(const char* url)

@@ -21,8 +21,9 @@ extern char* VisitedList[ListSlots];
 extern std::atomic<int> StockCount;
 extern std::atomic<int> VisitedCount;
 
-// URL of the page of the current search pass.
+// URL of the page of the current search pass, and the score it had in the stock list.
 extern char CurrentUrl[256];
+extern signed char CurrentScore;
 
 // Serialises every change and scan of the stock and visited lists across the window's
 // thread and the search thread. Recursive so that a composite step (admission test and
@@ -35,6 +36,9 @@ void AppendStock(const char* url, signed char score);
 // Add URL command does; refused on a full list. 1 when appended.
 int AppendUnscoredStock(const char* url);
 void AddVisited();
+// Puts CurrentUrl back at the head of the stock list with its score, and takes it out of the
+// visited list, when its pass did not happen after all (a stop ended its fetch).
+void ReturnCurrentUrl();
 int NotInStock(const char* url);
 int NotVisited(const char* url);
 void RefreshLists();

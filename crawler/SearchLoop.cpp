@@ -15,6 +15,9 @@ std::atomic<int> g_searching{0};
 
 namespace {
 
+// Set by a stop request, so the final status tells a stopped search from a finished one.
+std::atomic<int> stopRequested{0};
+
 constexpr int ThreadPollMilliseconds = 10;
 
 // The std::thread object is touched only by the starting and waiting threads, under
@@ -23,13 +26,16 @@ std::mutex threadLock;
 std::thread searchThread;
 std::atomic<int> searchThreadAlive{0};
 
+// A page whose fetch a stop ended was not processed: it waits in the stock list again.
 void RunOnePass()
 {
     TakeNextUrl();
     ComputeBaseDirectory();
     AddVisited();
-    FetchPage(CurrentUrl);
-    ProcessPage();
+    if (FetchPage(CurrentUrl) == HttpStopped)
+        ReturnCurrentUrl();
+    else
+        ProcessPage();
     RefreshLists();
 }
 
@@ -49,13 +55,15 @@ unsigned int SearchThreadProc(void*)
         RunOnePass();
         stock = StockCount.load();
     }
-    ActiveWindow().SetText(IDC_STATUS, stock != 0 ? "停止しました。" : "URLを全て処理しました。");
+    const bool stopped = stopRequested.load() != 0 || stock != 0;
+    ActiveWindow().SetText(IDC_STATUS, stopped ? "停止しました。" : "URLを全て処理しました。");
     g_searching.store(0);
     return 0;
 }
 
 void RequestSearchStop()
 {
+    stopRequested.store(1);
     g_searching.store(0);
     InterruptTransfers();
 }
@@ -68,6 +76,7 @@ void StartSearchThread()
     if (searchThread.joinable())
         return;
     ResumeTransfers();
+    stopRequested.store(0);
     g_searching.store(1);
     searchThreadAlive.store(1);
     searchThread = std::thread([] {

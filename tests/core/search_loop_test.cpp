@@ -188,8 +188,9 @@ protected:
     }
 };
 
-// The page's rest is never sent: the stop itself ends the transfer, which counts as failed.
-TEST_F(StopDuringFetchTest, ThePageInHandFailsAndThePassEnds)
+// The page's rest is never sent: the stop itself ends the transfer, which counts as failed,
+// and the page waits at the head of the stock list again, unvisited.
+TEST_F(StopDuringFetchTest, ThePageInHandFailsAndGoesBackToTheStockList)
 {
     EXPECT_EQ(g_searching.load(), 0);
     WaitForSearchThread();
@@ -198,8 +199,9 @@ TEST_F(StopDuringFetchTest, ThePageInHandFailsAndThePassEnds)
     EXPECT_EQ(window.TextsSet(IDC_STATUS),
               (std::vector<std::string>{held + "の読み込み中です。", held + "を読み込みました。",
                                         held + "の読み込みに失敗しました。", stopped}));
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{server.Url("/later.html")});
-    EXPECT_EQ(window.TextsSet(IDC_STOCK_COUNT).back(), "1");
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{held, server.Url("/later.html")}));
+    EXPECT_EQ(window.TextsSet(IDC_STOCK_COUNT).back(), "2");
+    EXPECT_EQ(VisitedCount.load(), 0);
     EXPECT_EQ(PageLength, 0u);
     EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
     EXPECT_EQ(server.Requests().size(), 1u);
@@ -208,18 +210,24 @@ TEST_F(StopDuringFetchTest, ThePageInHandFailsAndThePassEnds)
 TEST_F(StopDuringFetchTest, AStartRightAfterTheStopWaitsForThePassAndFetchesAgain)
 {
     StartStopSearch();   // g_searching is 0: a new start, which waits for the old thread
+    const std::string opened = server.Url("/held.html") + "を読み込みました。";
+    ASSERT_TRUE(window.WaitFor([&] {
+        const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+        return std::count(statuses.begin(), statuses.end(), opened) == 2;
+    }));
+    server.ReleaseHeld();
     WaitForSearchThread();
 
     const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
     const auto firstEnd = std::find(statuses.begin(), statuses.end(), stopped);
-    const auto secondStart =
-        std::find(statuses.begin(), statuses.end(), server.Url("/later.html") + "の読み込み中です。");
     ASSERT_NE(firstEnd, statuses.end());
+    const auto secondStart =
+        std::find(firstEnd, statuses.end(), server.Url("/held.html") + "の読み込み中です。");
     ASSERT_NE(secondStart, statuses.end());
-    EXPECT_LT(firstEnd - statuses.begin(), secondStart - statuses.begin());
-    EXPECT_EQ(*(secondStart + 1), server.Url("/later.html") + "を読み込みました。");
+    EXPECT_EQ(*(secondStart + 1), server.Url("/held.html") + "を読み込みました。");
     EXPECT_EQ(statuses.back(), allDone);
-    EXPECT_EQ(server.RequestCount("/held.html"), 1);
+    EXPECT_EQ(server.RequestCount("/held.html"), 2);
+    EXPECT_EQ(server.RequestCount("/later.html"), 1);
 }
 
 // A stop during a download: the file in hand is neither saved nor catalogued, no later MIDI
@@ -286,7 +294,8 @@ TEST_F(SearchStopTiming, AStopDuringAFetchFromAHostileServerIsPrompt)
                                    milliseconds(1500)));
         EXPECT_LT(std::chrono::steady_clock::now() - stop, milliseconds(1500));
         WaitForSearchThread();
-        EXPECT_EQ(StockUrls(), std::vector<std::string>{server.Url("/later.html")});
+        EXPECT_EQ(StockUrls(),
+                  (std::vector<std::string>{trickle.Url("/page.html"), server.Url("/later.html")}));
         ResetCrawlLists();
     }
     EXPECT_TRUE(server.Requests().empty());
