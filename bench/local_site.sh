@@ -1,10 +1,11 @@
 # The generated local site of the crawl benchmarks, served on 127.0.0.1. Sourced by them:
 #   make_local_site DIR       writes 1000 pages and 200 MIDI files into DIR
-#   serve_local_site DIR WORK serves DIR on a free port with nginx (python3's http.server where
-#                             nginx is missing), its files in WORK; sets site_url, site_log
-#                             (one line per request: with nginx, the time, the URI, the status,
-#                             the connection's number and the request's number on it) and
-#                             site_server_pid
+#   serve_local_site DIR WORK [CONF]
+#                             serves DIR on a free port with nginx (python3's http.server where
+#                             nginx is missing), its files in WORK, CONF added to nginx's server
+#                             block; sets site_url, site_log (one line per request: with nginx,
+#                             the time, the URI, the status, the connection's number and the
+#                             request's number on it) and site_server_pid
 #   stop_local_site           ends the server
 
 # Page i links to pages 2i+1 and 2i+2 (a binary tree over every page) and, below 200, to
@@ -30,7 +31,7 @@ PY
 }
 
 serve_local_site() {
-  local site=$1 work=$2 port
+  local site=$1 work=$2 conf=${3:-} port
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   site_url="http://127.0.0.1:$port"
   site_log="$work/access.log"
@@ -45,7 +46,7 @@ pid $work/nginx.pid;
 error_log $work/nginx-error.log;
 events { worker_connections 64; }
 http {
-  types { text/html html; audio/midi mid; }
+  types { text/html html htm; audio/midi mid; image/gif gif; }
   log_format requests '\$msec \$request_uri \$status \$connection \$connection_requests';
   access_log $site_log requests;
   client_body_temp_path $work/client-body;
@@ -56,7 +57,7 @@ http {
   # The server's own caps out of the way: a connection ends when its client ends it.
   keepalive_requests 100000;
   keepalive_timeout 120s;
-  server { listen 127.0.0.1:$port; root $site; }
+  server { listen 127.0.0.1:$port; root $site; $conf }
 }
 EOF
     nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
