@@ -116,6 +116,16 @@ std::string_view ParsedPart(const unsigned char* text, size_t length)
     return part;
 }
 
+// Takes the next line off text, without its line end. CR LF reads as a line end and an
+// empty line, which changes nothing.
+std::string_view TakeLine(std::string_view* text)
+{
+    const size_t lineEnd = std::min(text->find_first_of("\r\n"), text->size());
+    const std::string_view line = text->substr(0, lineEnd);
+    text->remove_prefix(std::min(lineEnd + 1, text->size()));
+    return line;
+}
+
 // Splits a line into its key and value around the first ":", without the comment and the
 // blanks around each; false for a line with no ":" before its comment.
 bool ReadRecord(std::string_view line, std::string_view* key, std::string_view* value)
@@ -141,13 +151,8 @@ RobotsRules RobotsRules::Parse(const unsigned char* text, size_t length)
     bool groupIsAnyAgent = false;
     std::string_view rest = ParsedPart(text, length);
     while (!rest.empty()) {
-        // CR LF reads as a line end and an empty line, which changes nothing.
-        const size_t lineEnd = std::min(rest.find_first_of("\r\n"), rest.size());
-        const std::string_view line = rest.substr(0, lineEnd);
-        rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
-
         std::string_view key, value;
-        if (!ReadRecord(line, &key, &value))
+        if (!ReadRecord(TakeLine(&rest), &key, &value))
             continue;
         const bool allow = EqualsIgnoringCase(key, "allow");
         if (EqualsIgnoringCase(key, "user-agent")) {
@@ -168,12 +173,18 @@ RobotsRules RobotsRules::Parse(const unsigned char* text, size_t length)
     }
 
     RobotsRules& chosen = ourGroupFound ? ours : anyAgent;
-    std::stable_sort(chosen.rules_.begin(), chosen.rules_.end(), [](const Rule& a, const Rule& b) {
+    chosen.SortByPrecedence();
+    return std::move(chosen);
+}
+
+// The first rule that matches is then the longest, and an Allow on a tie.
+void RobotsRules::SortByPrecedence()
+{
+    std::stable_sort(rules_.begin(), rules_.end(), [](const Rule& a, const Rule& b) {
         if (a.writtenLength != b.writtenLength)
             return a.writtenLength > b.writtenLength;
         return a.allow && !b.allow;
     });
-    return std::move(chosen);
 }
 
 void RobotsRules::AddRule(std::string_view value, bool allow)

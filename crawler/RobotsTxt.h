@@ -12,12 +12,13 @@ constexpr unsigned int RobotsTxtParseLimit = 500 * 1024;
 
 class RobotsRules {
 public:
-    // Keeps the rules of the groups for the product token "tunehound" in text, else those of
-    // the groups for "*". A text of RobotsTxtParseLimit bytes or more is taken as cut there:
-    // the line the cut falls in is dropped.
+    // Keeps the rules of every group in text for the product token "tunehound", else those
+    // of every group for "*". A text of RobotsTxtParseLimit bytes or more is taken as cut
+    // there: the line the cut falls in is dropped.
     static RobotsRules Parse(const unsigned char* text, size_t length);
 
-    // pathAndQuery is the URL's path with its query ("/a/b?c"). No rule at all allows it.
+    // pathAndQuery is the URL's path with its query ("/a/b?c"). The longest matching rule
+    // decides; a path that no rule matches is allowed, and so is "/robots.txt" always.
     bool Allows(const char* pathAndQuery) const;
 
 private:
@@ -31,6 +32,7 @@ private:
 
     static bool Matches(const Rule& rule, const std::string& path);
     void AddRule(std::string_view value, bool allow);
+    void SortByPrecedence();
 
     std::vector<Rule> rules_;   // longest first, Allow before Disallow of the same length
 };
