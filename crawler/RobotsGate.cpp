@@ -5,12 +5,14 @@
 #include <string_view>
 #include <utility>
 
+#include "textutil/AsciiCase.h"
+
 namespace {
 
 void AppendLowerCase(std::string_view text, std::string& out)
 {
     for (const char c : text)
-        out += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+        out += LowerCaseAscii(c);
 }
 
 // Sets key to url's origin, "scheme://host:port" in lower case without user information,

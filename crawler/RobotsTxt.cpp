@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "textutil/AsciiCase.h"
+
 namespace {
 
 constexpr char ProductToken[] = "tunehound";
@@ -75,18 +77,6 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCaseWord)
-{
-    if (text.size() != lowerCaseWord.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c) != lowerCaseWord[i])
-            return false;
-    }
-    return true;
-}
-
 // The product token a User-agent value names: its leading letters, "_" and "-", so that
 // "Tunehound/1.1" names "Tunehound".
 std::string_view ProductTokenOf(std::string_view value)
@@ -154,16 +144,16 @@ RobotsRules RobotsRules::Parse(const unsigned char* text, size_t length)
         std::string_view key, value;
         if (!ReadRecord(TakeLine(&rest), &key, &value))
             continue;
-        const bool allow = EqualsIgnoringCase(key, "allow");
-        if (EqualsIgnoringCase(key, "user-agent")) {
+        const bool allow = EqualsIgnoringAsciiCase(key, "allow");
+        if (EqualsIgnoringAsciiCase(key, "user-agent")) {
             if (!readingAgents)
                 groupIsOurs = groupIsAnyAgent = false;
             readingAgents = true;
             if (value == "*")
                 groupIsAnyAgent = true;
-            else if (EqualsIgnoringCase(ProductTokenOf(value), ProductToken))
+            else if (EqualsIgnoringAsciiCase(ProductTokenOf(value), ProductToken))
                 groupIsOurs = ourGroupFound = true;
-        } else if (allow || EqualsIgnoringCase(key, "disallow")) {
+        } else if (allow || EqualsIgnoringAsciiCase(key, "disallow")) {
             readingAgents = false;
             if (groupIsOurs)
                 ours.AddRule(value, allow);
