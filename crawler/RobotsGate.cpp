@@ -1,0 +1,102 @@
+#include "crawler/RobotsGate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "textutil/AsciiCase.h"
+
+namespace {
+
+void AppendLowerCase(std::string_view text, std::string& out)
+{
+    for (const char c : text)
+        out += LowerCaseAscii(c);
+}
+
+// Sets key to url's origin, "scheme://host:port" in lower case without user information,
+// and *rest to what follows it; false when url is not http or https with a host.
+bool SplitAtOrigin(const char* url, std::string& key, const char** rest)
+{
+    const size_t schemeLength = std::strcspn(url, ":/?#");
+    if (std::strncmp(url + schemeLength, "://", 3) != 0)
+        return false;
+    key.clear();
+    AppendLowerCase(std::string_view(url, schemeLength), key);
+    if (key != "http" && key != "https")
+        return false;
+
+    const char* authority = url + schemeLength + 3;
+    const size_t authorityLength = std::strcspn(authority, "/?#");
+    std::string_view host(authority, authorityLength);
+    const size_t userInformationEnd = host.rfind('@');
+    if (userInformationEnd != std::string_view::npos)
+        host.remove_prefix(userInformationEnd + 1);
+    if (host.empty())
+        return false;
+    key += "://";
+    AppendLowerCase(host, key);
+    *rest = authority + authorityLength;
+    return true;
+}
+
+}  // namespace
+
+RobotsGate::RobotsGate(RobotsFetch fetch) : fetch_(fetch), body_(RobotsTxtParseLimit) {}
+
+bool RobotsGate::MayFetch(const char* url)
+{
+    const char* rest = nullptr;
+    const Origin* origin = OriginOf(url, &rest);
+    if (!origin || origin->verdict == AllowAll)
+        return true;
+    if (origin->verdict == DisallowAll)
+        return false;
+    if (*rest == '/')
+        return origin->rules.Allows(rest);
+    path_ = "/";   // "http://host" and "http://host?q" have the path "/"
+    path_ += rest;
+    return origin->rules.Allows(path_.c_str());
+}
+
+void RobotsGate::ForgetServerErrors()
+{
+    for (auto origin = origins_.begin(); origin != origins_.end();)
+        origin = origin->second.verdict == DisallowAll ? origins_.erase(origin) : ++origin;
+}
+
+const RobotsGate::Origin* RobotsGate::OriginOf(const char* url, const char** rest)
+{
+    if (!SplitAtOrigin(url, key_, rest))
+        return nullptr;
+    const auto known = origins_.find(key_);
+    if (known != origins_.end())
+        return &known->second;
+    Origin origin;
+    if (!FetchRules(&origin))
+        return nullptr;
+    return &origins_.emplace(key_, std::move(origin)).first->second;
+}
+
+bool RobotsGate::FetchRules(Origin* origin)
+{
+    const std::string url = key_ + "/robots.txt";
+    unsigned int length = 0;
+    switch (fetch_(url.c_str(), body_.data(), static_cast<unsigned int>(body_.size()), &length)) {
+    case RobotsBody:
+        origin->verdict = FollowRules;
+        origin->rules = RobotsRules::Parse(body_.data(), std::min<size_t>(length, body_.size()));
+        return true;
+    case RobotsClientError:
+    case RobotsNotFetched:
+        origin->verdict = AllowAll;
+        return true;
+    case RobotsServerError:
+        origin->verdict = DisallowAll;
+        return true;
+    case RobotsFetchStopped:
+        break;
+    }
+    return false;
+}
