@@ -7,6 +7,7 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
+#include "crawler/RobotsCheck.h"
 #include "crawler/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
@@ -26,16 +27,19 @@ std::mutex threadLock;
 std::thread searchThread;
 std::atomic<int> searchThreadAlive{0};
 
-// A page whose fetch a stop ended was not processed: it waits in the stock list again.
+// A page whose fetch a stop ended was not processed: it waits in the stock list again. A
+// page robots.txt excludes counts as visited without a request.
 void RunOnePass()
 {
     TakeNextUrl();
     ComputeBaseDirectory();
     AddVisited();
-    if (FetchPage(CurrentUrl) == HttpStopped)
-        ReturnCurrentUrl();
-    else
-        ProcessPage();
+    if (RobotsAllow(CurrentUrl)) {
+        if (FetchPage(CurrentUrl) == HttpStopped)
+            ReturnCurrentUrl();
+        else
+            ProcessPage();
+    }
     RefreshLists();
 }
 
@@ -50,6 +54,7 @@ void JoinEndedThread()
 
 unsigned int SearchThreadProc(void*)
 {
+    RetryRobotsServerErrors();
     int stock = StockCount.load();
     while (stock > 0 && g_searching.load() == 1) {
         RunOnePass();

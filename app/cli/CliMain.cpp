@@ -7,7 +7,7 @@
 namespace {
 
 const char usageText[] =
-    "usage: tunehound-cli search [--no-check] [--max-passes N] URL...\n"
+    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] URL...\n"
     "       tunehound-cli play [--loop] FILE...\n"
     "       tunehound-cli render FILE.mid OUT.wav\n"
     "       tunehound-cli --help | --version\n"

@@ -14,16 +14,18 @@
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/Interrupts.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/RobotsCheck.h"
 #include "crawler/SearchLoop.h"
 
 namespace {
 
-const char searchUsage[] = "usage: tunehound-cli search [--no-check] [--max-passes N] URL...\n";
+const char searchUsage[] = "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] URL...\n";
 
 constexpr int WaitPollMilliseconds = 10;
 
 struct SearchOptions {
     bool checkUrls = true;
+    bool readRobots = true;
     int maxPasses = 0;   // 0: no limit
     std::vector<const char*> urls;
 };
@@ -43,6 +45,8 @@ bool ParseOptions(int argc, char** argv, SearchOptions* options)
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-check") == 0)
             options->checkUrls = false;
+        else if (std::strcmp(argv[i], "--no-robots") == 0)
+            options->readRobots = false;
         else if (std::strcmp(argv[i], "--max-passes") == 0) {
             if (i + 1 >= argc || !ParsePassCount(argv[++i], &options->maxPasses))
                 return false;
@@ -114,6 +118,7 @@ int RunSearchCommand(int argc, char** argv)
     SetWindow(&window);
     StartUpProgram();
     window.SetChecked(IDC_CHECK_URL, options.checkUrls);
+    ReadRobotsTxt(options.readRobots);
     for (const char* url : options.urls) {
         window.SetText(IDC_URL_EDIT, url);
         AddUrlFromEdit();

@@ -150,7 +150,7 @@ TEST_F(CliSearchTiming, CtrlCStopsAFetchFromATricklingServerAtOnce)
     const std::string response = TrickleResponse(body);
     TrickleServer trickle(response, response.size() - body.size(), 1, std::chrono::milliseconds(333));
     const std::string url = trickle.Url("/page.html");
-    CliProcess cli({"search", url, server.Url("/other.html")});
+    CliProcess cli({"search", "--no-robots", url, server.Url("/other.html")});
     ASSERT_TRUE(cli.WaitForOutput("status: " + url + "を読み込みました。", std::chrono::seconds(20)));
 
     const auto stop = std::chrono::steady_clock::now();

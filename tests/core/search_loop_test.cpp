@@ -13,6 +13,7 @@
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
+#include "crawler/RobotsCheck.h"
 #include "crawler/SearchLoop.h"
 #include "platform/HttpClient.h"
 #include "support/FixtureServer.h"
@@ -204,7 +205,7 @@ TEST_F(StopDuringFetchTest, ThePageInHandFailsAndGoesBackToTheStockList)
     EXPECT_EQ(VisitedCount.load(), 0);
     EXPECT_EQ(PageLength, 0u);
     EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.RequestCount("/held.html"), 1);
 }
 
 TEST_F(StopDuringFetchTest, AStartRightAfterTheStopWaitsForThePassAndFetchesAgain)
@@ -280,6 +281,7 @@ TEST_F(SearchStopTiming, AStopDuringAFetchFromAHostileServerIsPrompt)
         {"silent", 0, 0},
         {"trickling its body at 3 bytes a second", page.size() - body.size(), 1},
     };
+    ReadRobotsTxt(false);   // the page's own GET is the one a hostile server holds
     for (const auto& hostile : servers) {
         SCOPED_TRACE(hostile.name);
         TrickleServer trickle(page, hostile.burst, hostile.chunk, milliseconds(333));

@@ -1,0 +1,71 @@
+#include "crawler/RobotsCheck.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "crawler/RobotsGate.h"
+#include "fetch/HttpGet.h"
+#include "platform/Window.h"
+
+namespace {
+
+std::atomic<bool> robotsRead{true};
+
+// The body's first bytes, and the final response's status.
+class RobotsReceiver final : public BufferReceiver {
+public:
+    using BufferReceiver::BufferReceiver;
+
+    bool Opened(const HttpResponse& response) override
+    {
+        status = response.status;
+        return BufferReceiver::Opened(response);
+    }
+
+    long status = 0;
+};
+
+// A body cut by a time limit still holds rules; any final status but 2xx and 5xx lets
+// everything through, as a 4xx does.
+RobotsFetchOutcome FetchRobotsTxt(const char* url, unsigned char* buffer, unsigned int capacity,
+                                  unsigned int* length)
+{
+    RobotsReceiver receiver(buffer, capacity);
+    const HttpOutcome outcome = PerformGet(url, receiver);
+    if (outcome == HttpStopped)
+        return RobotsFetchStopped;
+    if (!ResponseBegan(outcome))
+        return RobotsNotFetched;
+    *length = static_cast<unsigned int>(receiver.Length());
+    if (receiver.status >= 200 && receiver.status < 300)
+        return RobotsBody;
+    return receiver.status >= 500 && receiver.status < 600 ? RobotsServerError : RobotsClientError;
+}
+
+RobotsGate& Gate()
+{
+    static RobotsGate gate(FetchRobotsTxt);
+    return gate;
+}
+
+}  // namespace
+
+int RobotsAllow(const char* url)
+{
+    if (!robotsRead.load() || Gate().MayFetch(url))
+        return 1;
+    char status[512];
+    std::snprintf(status, sizeof status, "%.255sはrobots.txtにより除外されました。", url);
+    ActiveWindow().SetText(IDC_STATUS, status);
+    return 0;
+}
+
+void ReadRobotsTxt(bool read)
+{
+    robotsRead.store(read);
+}
+
+void RetryRobotsServerErrors()
+{
+    Gate().ForgetServerErrors();
+}

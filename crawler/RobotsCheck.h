@@ -1,0 +1,13 @@
+// The crawl's question before each request: does the robots.txt of the URL's origin let
+// Tunehound fetch it? Asked on the search thread only.
+#pragma once
+
+// 1 when url may be fetched; 0 after showing in the status line that robots.txt excludes
+// it. The first question for an origin GETs its /robots.txt, without a status line.
+int RobotsAllow(const char* url);
+
+// Whether robots.txt is read at all (tunehound-cli search --no-robots turns it off).
+void ReadRobotsTxt(bool read);
+
+// Made at the start of each search: origins whose robots.txt answered 5xx are asked again.
+void RetryRobotsServerErrors();
