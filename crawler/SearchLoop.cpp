@@ -26,7 +26,7 @@ std::atomic<int> searchThreadAlive{0};
 void RunOnePass()
 {
     TakeNextUrl();
-    ComputeBaseDirectory();
+    ComputeBaseDirectory(CurrentUrl);
     AddVisited();
     FetchPage(CurrentUrl);
     ProcessPage();
