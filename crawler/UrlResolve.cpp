@@ -72,7 +72,8 @@ private:
 
 bool SameText(UrlPart a, UrlPart b)
 {
-    return a.length == b.length && std::memcmp(a.start, b.start, static_cast<size_t>(a.length)) == 0;
+    return a.length == b.length &&
+           std::memcmp(a.start, b.start, static_cast<size_t>(a.length)) == 0;
 }
 
 int Refuse(char* result)

@@ -122,7 +122,8 @@ TEST(ResolveUrl, NormalisesForTextEquality)
         {"http://h/d/", "?", "http://h/d/?"},
         {"http://h/d/", "%7Euser/%2e%2E/a%20b.html", "http://h/d/%7Euser/%2e%2E/a%20b.html"},
         {"http://h/d/", "my song.mid", "http://h/d/my song.mid"},
-        {"http://h/d/", "\x83\x7E\x83\x66\x83\x42/\xB6\xCA.mid", "http://h/d/\x83\x7E\x83\x66\x83\x42/\xB6\xCA.mid"},
+        {"http://h/d/", "\x83\x7E\x83\x66\x83\x42/\xB6\xCA.mid",
+         "http://h/d/\x83\x7E\x83\x66\x83\x42/\xB6\xCA.mid"},
         {"http://h/d/", "\xE6\x9B\xB2/../a.mid", "http://h/d/a.mid"},
         // The shapes of real links.
         {"http://host/api/java/util/List.html", "../../java/lang/Object.html",
