@@ -49,7 +49,7 @@ void FillLists()
     for (int i = 0; i < StockEntries; ++i)
         AppendStock(ListedUrl("stock", i).c_str(), static_cast<signed char>(i % 6));
     std::strcpy(CurrentUrl, "http://www.example.com/music/index.html");
-    ComputeBaseDirectory();
+    ComputeBaseDirectory(CurrentUrl);
 }
 
 void BM_ProcessPage(benchmark::State& state)

@@ -9,14 +9,16 @@
 #include "collect/FoundList.h"
 #include "collect/WholeFileWrite.h"
 #include "fetch/HttpGet.h"
+#include "textutil/AsciiCase.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
+#include "textutil/UrlParts.h"
 
 char WorkingDirectory[256];
 
 namespace {
 
-const char* const midiMarkers[] = {".mid", ".MID"};
+const char* const midiExtensions[] = {".mid", ".midi", ".kar"};
 
 // Only the search thread downloads, one link at a time.
 unsigned char downloadBuffer[PageBufferSize];
@@ -29,6 +31,30 @@ void TemporaryFileName(char* destination)
     std::snprintf(destination, TemporaryNameSize, ".tunehound-%ld.part", static_cast<long>(getpid()));
 }
 
+bool EndsWithMidiExtension(const char* text, int length)
+{
+    for (const char* extension : midiExtensions)
+        if (EndsWithIgnoringAsciiCase(std::string_view(text, static_cast<std::size_t>(length)), extension))
+            return true;
+    return false;
+}
+
+// A value is the text after the first "=" of a piece of the query between "&"s.
+bool HasMidiQueryValue(UrlPart query)
+{
+    const char* end = query.start + query.length;
+    for (const char* piece = query.start;;) {
+        const char* ampersand = FindByte(piece, end, '&');
+        const char* pieceEnd = ampersand ? ampersand : end;
+        const char* equals = FindByte(piece, pieceEnd, '=');
+        if (equals && EndsWithMidiExtension(equals + 1, static_cast<int>(pieceEnd - equals - 1)))
+            return true;
+        if (!ampersand)
+            return false;
+        piece = ampersand + 1;
+    }
+}
+
 }  // namespace
 
 void CaptureWorkingDirectory()
@@ -37,9 +63,13 @@ void CaptureWorkingDirectory()
         WorkingDirectory[0] = 0;
 }
 
+// The path, or a value of the query, ends in a MIDI file's extension; no escape is decoded.
 int IsMidiLink(const char* url)
 {
-    return ContainsAny(midiMarkers, url);
+    const UrlParts parts = SplitUrl(url, static_cast<int>(std::strlen(url)));
+    if (EndsWithMidiExtension(parts.path.start, parts.path.length))
+        return 1;
+    return parts.query.Defined() && HasMidiQueryValue(parts.query) ? 1 : 0;
 }
 
 int DownloadMidi(const char* url)

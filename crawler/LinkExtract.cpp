@@ -5,6 +5,7 @@
 #include <mcheck.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "collect/MidiDownload.h"
@@ -36,6 +37,11 @@ bool CopyLinkValue(int start, int length, char* link)
         return false;
     CopyRange(start, quote - 1, PageBuffer, link);
     return true;
+}
+
+bool ResolveAgainstPage(const char* link, char* url)
+{
+    return ResolveUrl(CurrentUrl, link, static_cast<int>(std::strlen(link)), url) == 1;
 }
 
 // The catalogue steps of a downloaded link. Returns where the next anchor search starts:
@@ -70,11 +76,11 @@ void ProcessAnchorLinks(int length)
         char link[TextBufferSize];
         if (!CopyLinkValue(start, length, link))
             return;
-        if (!IsMailLink(link)) {
-            ResolveLink(link);
-            if (g_searching.load() == 1 && DownloadMidi(link))
-                start = CatalogueDownload(link, start, length);
-            AddStock(link);
+        char url[TextBufferSize];
+        if (!IsMailLink(link) && ResolveAgainstPage(link, url)) {
+            if (g_searching.load() == 1 && DownloadMidi(url))
+                start = CatalogueDownload(url, start, length);
+            AddStock(url);
         }
         if (!FindFirstOf(start, length, &found, anchorStarts, 2, PageBuffer))
             return;
@@ -92,8 +98,9 @@ void ProcessFrameLinks(int length)
         char link[TextBufferSize];
         if (!CopyLinkValue(start, length, link))
             return;
-        ResolveLink(link);
-        AddStock(link);
+        char url[TextBufferSize];
+        if (ResolveAgainstPage(link, url))
+            AddStock(url);
         if (!FindFirstOf(start, length, &found, frameStarts, 2, PageBuffer))
             return;
     }

@@ -32,7 +32,7 @@ std::atomic<int> searchThreadAlive{0};
 void RunOnePass()
 {
     TakeNextUrl();
-    ComputeBaseDirectory();
+    ComputeBaseDirectory(CurrentUrl);
     AddVisited();
     if (RobotsAllow(CurrentUrl)) {
         if (FetchPage(CurrentUrl) == HttpStopped)

@@ -29,6 +29,8 @@ SortItem sortScratch[ListSlots];
 
 void AddStock(const char* url)
 {
+    if (IsTrapUrl(url) == 1)
+        return;
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     if (IsAdmissible(url) == 1)
         AppendStock(url, static_cast<signed char>(ScoreUrl(url)));
@@ -94,8 +96,13 @@ void SortStock()
 int AddTypedUrl(const char* text, int checkAdmission)
 {
     char url[256];
-    std::strncpy(url, text, 255);
-    url[255] = '\0';
+    if (checkAdmission) {
+        if (!NormaliseUrl(text, url))
+            return 0;
+    } else {
+        std::strncpy(url, text, 255);
+        url[255] = '\0';
+    }
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     if (StockCount.load(std::memory_order_relaxed) >= ListCap)
         return 0;

@@ -1,7 +1,7 @@
 // Which URLs may enter the stock list, the priority each one carries, and the visiting order.
 #pragma once
 
-// Appends url with its score when it is admissible.
+// Appends url with its score when it is admissible and not a trap URL.
 void AddStock(const char* url);
 
 int IsAdmissible(const char* url);
@@ -15,7 +15,8 @@ int ScoreUrl(const char* url);
 void SortStock();
 
 // The Add URL command's test and append, as one step under the list lock: with
-// checkAdmission set the text must pass IsAdmissible; a full stock list refuses it.
-// The entry gets no score of its own (its slot's score byte stays); the text is cut to
-// 255 characters. 1 when appended.
+// checkAdmission set the text's normal form is what is tested with IsAdmissible and
+// stored, and a text without one is refused; without it the text is stored as typed, cut
+// to 255 characters. A full stock list refuses either. The entry gets no score of its own
+// (its slot's score byte stays). 1 when appended.
 int AddTypedUrl(const char* text, int checkAdmission);

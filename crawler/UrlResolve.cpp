@@ -2,147 +2,311 @@
 
 #include <cstring>
 
-#include "crawler/CrawlLists.h"
+#include "textutil/AsciiCase.h"
 #include "textutil/TextScan.h"
+#include "textutil/UrlParts.h"
 
 char BaseDirectory[256];
 
 namespace {
 
-const char* const AbsoluteLinkMarkers[] = {"http://", "HTTP://", "https://", "HTTPS://"};
-const char* const FileMarkers[] = {".mid", ".MID", ".htm", ".HTM", ".html", ".HTML"};
-const char* const PageNameMarkers[] = {".htm", ".html", ".HTM", ".HTML", "?"};
-const char* const Separator[] = {"/"};
-const char* const Fragment[] = {"#"};
-const char* const ParentSegment[] = {"/.."};
-const char* const CurrentSegment[] = {"/./"};
+constexpr int MostTrapSegments = 16;
+constexpr int TrapRepeats = 3;
+constexpr int HighestPort = 65535;
+constexpr UrlPart Absent{nullptr, -1};
 
-template <int Count>
-int FindInText(const char* const (&patterns)[Count], const char* text, int* position)
-{
-    return FindFirstOf(0, static_cast<int>(std::strlen(text)), position, patterns, Count, text);
-}
+// The resolved URL as it is written into its 256-byte buffer. Once a write does not fit,
+// the whole URL is refused, whatever is cut off later.
+class UrlWriter {
+public:
+    explicit UrlWriter(char* buffer) : buffer_(buffer) {}
 
-// Index of the last "/" before position, or -1.
-int LastSlashBefore(const char* text, int position)
-{
-    int i = position - 1;
-    while (i >= 0 && text[i] != '/')
-        --i;
-    return i;
-}
+    void Put(char c) { Append(&c, 1); }
 
-// Removes the bytes [from, to) of text, closing the gap.
-void RemoveBytes(char* text, int from, int to)
-{
-    std::memmove(text + from, text + to, std::strlen(text + to) + 1);
-}
-
-void JoinToBaseDirectory(char* link)
-{
-    const char* tail = link[0] == '/' ? link + 1 : link;
-    const size_t baseLength = std::strlen(BaseDirectory);
-    const size_t tailLength = std::strlen(tail);
-    if (baseLength + tailLength > 255) {
-        link[0] = '\0';
-        return;
+    void Append(const char* text, int length)
+    {
+        if (length > TextBufferSize - 1 - length_) {
+            fits_ = false;
+            return;
+        }
+        std::memcpy(buffer_ + length_, text, static_cast<size_t>(length));
+        length_ += length;
     }
-    char joined[256];
-    std::memcpy(joined, BaseDirectory, baseLength);
-    std::memcpy(joined + baseLength, tail, tailLength + 1);
-    std::memcpy(link, joined, baseLength + tailLength + 1);
+
+    void AppendLower(const char* text, int length)
+    {
+        if (length > TextBufferSize - 1 - length_) {
+            fits_ = false;
+            return;
+        }
+        char* out = buffer_ + length_;
+        for (int i = 0; i < length; ++i)
+            out[i] = LowerCaseAscii(text[i]);
+        length_ += length;
+    }
+
+    // Takes off the last "/" written at or after from, and all after it.
+    void CutLastSegment(int from)
+    {
+        int at = length_ - 1;
+        while (at >= from && buffer_[at] != '/')
+            --at;
+        length_ = at >= from ? at : from;
+    }
+
+    int Length() const { return length_; }
+
+    int Finish()
+    {
+        if (!fits_)
+            length_ = 0;
+        buffer_[length_] = '\0';
+        return fits_ ? 1 : 0;
+    }
+
+private:
+    char* buffer_;
+    int length_ = 0;
+    bool fits_ = true;
+};
+
+bool SameText(UrlPart a, UrlPart b)
+{
+    return a.length == b.length &&
+           std::memcmp(a.start, b.start, static_cast<size_t>(a.length)) == 0;
 }
 
-// A link of 255 characters has no room for the "/" and is left as it is.
-void MarkAsDirectory(char* link)
+int Refuse(char* result)
 {
-    const size_t length = std::strlen(link);
-    if (LastChar(link) == '/' || ContainsAny(FileMarkers, link) || length >= 255)
-        return;
-    link[length] = '/';
-    link[length + 1] = '\0';
+    result[0] = '\0';
+    return 0;
 }
 
-void CutFragment(char* link)
+// The target of RFC 3986 section 5.2.2. When the reference's path is merged with the
+// base's (section 5.2.3), baseDirectory is the base path up to, not including, its last
+// "/"; the merged path is then baseDirectory, "/" and path.
+struct Target {
+    UrlPart scheme;
+    UrlPart authority;
+    UrlPart baseDirectory;
+    UrlPart path;
+    UrlPart query;
+};
+
+UrlPart BaseDirectoryOf(const UrlParts& base)
 {
-    int position = 0;
-    if (FindInText(Fragment, link, &position))
-        link[position] = '\0';
+    int end = base.path.length - 1;
+    while (end > 0 && base.path.start[end] != '/')
+        --end;
+    return {base.path.start, end > 0 ? end : 0};
 }
 
-void CollapseParentSegment(char* link)
+// False when the reference is relative and base has no scheme to lend it.
+bool TransformReference(const char* base, const UrlParts& reference, Target* target)
 {
-    int position = 0;
-    if (!FindInText(ParentSegment, link, &position))
-        return;
-    const int slash = LastSlashBefore(link, position);
-    if (slash >= 0)
-        RemoveBytes(link, slash, position + 3);
+    *target = {reference.scheme, reference.authority, Absent, reference.path, reference.query};
+    if (reference.scheme.Defined())
+        return true;
+    const UrlParts b = SplitUrl(base, static_cast<int>(std::strlen(base)));
+    if (!b.scheme.Defined())
+        return false;
+    target->scheme = b.scheme;
+    if (reference.authority.Defined())
+        return true;
+    target->authority = b.authority;
+    if (reference.path.length == 0) {
+        target->path = b.path;
+        if (!reference.query.Defined())
+            target->query = b.query;
+    } else if (reference.path.start[0] != '/') {
+        target->baseDirectory = BaseDirectoryOf(b);
+    }
+    return true;
 }
 
-void CollapseCurrentSegment(char* link)
+// 80 for http, 443 for https, 0 for any other scheme.
+int DefaultPort(UrlPart scheme)
 {
-    int position = 0;
-    if (FindInText(CurrentSegment, link, &position))
-        RemoveBytes(link, position + 1, position + 3);
+    if (scheme.length < 4 || scheme.length > 5 || !EqualsIgnoringAsciiCase(std::string_view(scheme.start, 4), "http"))
+        return 0;
+    if (scheme.length == 4)
+        return 80;
+    return LowerCaseAscii(scheme.start[4]) == 's' ? 443 : 0;
 }
 
-// The characters of "http://" or "https://" at the start, which hold no directory "/".
-int SchemeLength(const char* url)
+// ":" and the port's digits without leading zeros, unless the port is empty or the
+// scheme's default. False when it is not a port number.
+bool AppendPort(UrlWriter& out, const char* digits, const char* end, int defaultPort)
 {
-    return std::strncmp(url, "https://", 8) == 0 || std::strncmp(url, "HTTPS://", 8) == 0 ? 8 : 7;
+    int value = 0;
+    for (const char* at = digits; at < end; ++at) {
+        if (*at < '0' || *at > '9')
+            return false;
+        value = value * 10 + (*at - '0');
+        if (value > HighestPort)
+            return false;
+    }
+    if (digits == end || value == defaultPort)
+        return true;
+    while (end - digits > 1 && *digits == '0')
+        ++digits;
+    out.Put(':');
+    out.Append(digits, static_cast<int>(end - digits));
+    return true;
+}
+
+// The user information as written, the host in lower case, then the port. False when
+// there is no host or the port is not a number.
+bool AppendAuthority(UrlWriter& out, UrlPart authority, int defaultPort)
+{
+    const char* end = authority.start + authority.length;
+    const char* host = authority.start;
+    for (const char* at = FindByte(host, end, '@'); at; at = FindByte(host, end, '@'))
+        host = at + 1;
+    out.Append(authority.start, static_cast<int>(host - authority.start));
+
+    const char* hostEnd = FindByte(host, end, host < end && *host == '[' ? ']' : ':');
+    if (host < end && *host == '[') {
+        if (!hostEnd)
+            return false;
+        ++hostEnd;
+    } else if (!hostEnd) {
+        hostEnd = end;
+    }
+    if (hostEnd == host)
+        return false;
+    out.AppendLower(host, static_cast<int>(hostEnd - host));
+    if (hostEnd == end)
+        return true;
+    return *hostEnd == ':' && AppendPort(out, hostEnd + 1, end, defaultPort);
+}
+
+// 1 for ".", 2 for "..", 0 for any other segment starting at from.
+int DotSegmentLength(const char* from, const char* end)
+{
+    if (from + 1 == end || from[1] == '/')
+        return 1;
+    if (from[1] == '.' && (from + 2 == end || from[2] == '/'))
+        return 2;
+    return 0;
+}
+
+// The segments of piece, the text after a "/" of the path, through remove_dot_segments
+// (RFC 3986 section 5.2.4): "." adds nothing, ".." takes off the segment before it, and
+// either leaves its "/" when it ends the path. The runs of other segments between them
+// are written whole.
+void AppendSegments(UrlWriter& out, int pathStart, UrlPart piece, bool endsPath)
+{
+    const char* end = piece.start + piece.length;
+    const char* run = piece.start;
+    for (const char* dot = FindByte(run, end, '.'); dot; dot = FindByte(dot + 1, end, '.')) {
+        const int dots = dot == run || dot[-1] == '/' ? DotSegmentLength(dot, end) : 0;
+        if (dots == 0)
+            continue;
+        if (dot > run) {
+            out.Put('/');
+            out.Append(run, static_cast<int>(dot - 1 - run));
+        }
+        if (dots == 2)
+            out.CutLastSegment(pathStart);
+        if (dot + dots == end) {
+            if (endsPath)
+                out.Put('/');
+            return;
+        }
+        run = dot + dots + 1;
+        dot = run - 1;
+    }
+    out.Put('/');
+    out.Append(run, static_cast<int>(end - run));
+}
+
+// The path with its dot segments removed; "/" for an empty one. A path after an authority
+// is empty or starts with "/", and so does the base directory of a merge.
+void AppendPath(UrlWriter& out, const Target& target)
+{
+    const int pathStart = out.Length();
+    const UrlPart directory = target.baseDirectory;
+    if (directory.length > 0)
+        AppendSegments(out, pathStart, {directory.start + 1, directory.length - 1}, false);
+    if (directory.Defined())
+        AppendSegments(out, pathStart, target.path, true);
+    else if (target.path.length > 0)
+        AppendSegments(out, pathStart, {target.path.start + 1, target.path.length - 1}, true);
+    if (out.Length() == pathStart)
+        out.Put('/');
+}
+
+int ComposeUrl(const Target& target, char* result)
+{
+    const int defaultPort = DefaultPort(target.scheme);
+    if (defaultPort == 0 || !target.authority.Defined())
+        return Refuse(result);
+    UrlWriter out(result);
+    if (defaultPort == 80)
+        out.Append("http://", 7);
+    else
+        out.Append("https://", 8);
+    if (!AppendAuthority(out, target.authority, defaultPort))
+        return Refuse(result);
+    AppendPath(out, target);
+    if (target.query.Defined()) {
+        out.Put('?');
+        out.Append(target.query.start, target.query.length);
+    }
+    return out.Finish();
 }
 
 }  // namespace
 
-void ComputeBaseDirectory()
+int ResolveUrl(const char* base, const char* reference, int referenceLength, char* result)
 {
-    const int last = static_cast<int>(std::strlen(CurrentUrl)) - 1;
-    int directoryEnd = last;
-    int position = 0;
-    for (int from = SchemeLength(CurrentUrl); FindFirstOf(from, last, &position, Separator, 1, CurrentUrl);
-         from = position + 1)
-        directoryEnd = position;
-    CopyRange(0, directoryEnd, CurrentUrl, BaseDirectory);
-
-    if (FindInText(PageNameMarkers, BaseDirectory, &position)) {
-        const int slash = LastSlashBefore(BaseDirectory, position);
-        if (slash >= 0)
-            BaseDirectory[slash + 1] = '\0';
-    }
+    const char* nul = FindByte(reference, reference + referenceLength, '\0');
+    if (nul)
+        referenceLength = static_cast<int>(nul - reference);
+    Target target;
+    if (!TransformReference(base, SplitUrl(reference, referenceLength), &target))
+        return Refuse(result);
+    return ComposeUrl(target, result);
 }
 
-void ResolveLink(char* link)
+int NormaliseUrl(const char* url, char* result)
 {
-    if (ContainsAny(AbsoluteLinkMarkers, link))
-        MarkAsDirectory(link);
-    else
-        JoinToBaseDirectory(link);
-    CutFragment(link);
-    CollapseParentSegment(link);
-    CollapseCurrentSegment(link);
-    RemoveRepeatedSegment(link);
+    return ResolveUrl("", url, static_cast<int>(std::strlen(url)), result);
 }
 
-// Each "/" closes a segment; the first pair of equal neighbours loses its later member.
-void RemoveRepeatedSegment(char* text)
+void ComputeBaseDirectory(const char* url)
 {
-    int previousStart = 0;   // the segment before the first one is the empty text
-    int previousLength = 0;
-    int previousSlash = -1;
-    int segmentStart = 0;
-    for (int i = 0; text[i]; ++i) {
-        if (text[i] != '/')
-            continue;
-        const int length = i - segmentStart;
-        if (length == previousLength &&
-            std::memcmp(text + segmentStart, text + previousStart, static_cast<size_t>(length)) == 0) {
-            RemoveBytes(text, previousSlash < 0 ? 0 : previousSlash, i);
-            return;
-        }
-        previousStart = segmentStart;
-        previousLength = length;
-        previousSlash = i;
-        segmentStart = i + 1;
+    char normal[TextBufferSize];
+    if (!NormaliseUrl(url, normal)) {
+        BaseDirectory[0] = '\0';
+        return;
     }
+    const UrlPart path = SplitUrl(normal, static_cast<int>(std::strlen(normal))).path;
+    int end = path.length;   // a normal path is never empty and starts with "/"
+    while (path.start[end - 1] != '/')
+        --end;
+    const size_t length = static_cast<size_t>(path.start + end - normal);
+    std::memcpy(BaseDirectory, normal, length);
+    BaseDirectory[length] = '\0';
+}
+
+int IsTrapUrl(const char* url)
+{
+    const UrlPart path = SplitUrl(url, static_cast<int>(std::strlen(url))).path;
+    const char* end = path.start + path.length;
+    const char* slash = FindByte(path.start, end, '/');
+    UrlPart previous = Absent;
+    int segments = 0;
+    int run = 0;
+    while (slash) {
+        const char* segment = slash + 1;
+        slash = FindByte(segment, end, '/');
+        const UrlPart current{segment, static_cast<int>((slash ? slash : end) - segment)};
+        run = SameText(current, previous) ? run + 1 : 1;
+        if (++segments > MostTrapSegments || run >= TrapRepeats)
+            return 1;
+        previous = current;
+    }
+    return 0;
 }

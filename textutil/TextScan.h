@@ -2,6 +2,8 @@
 // Texts are NUL-terminated byte strings; nothing is decoded or case-folded.
 #pragma once
 
+#include <cstring>
+
 // Size of every URL, link, title and name buffer: at most 255 characters and a NUL.
 constexpr int TextBufferSize = 256;
 
@@ -10,6 +12,12 @@ constexpr int TextBufferSize = 256;
 // text must be readable; a match may run past end and stops at the text's NUL.
 int FindFirstOf(int start, int end, int* position, const char* const* patterns, int count,
                 const char* text);
+
+// The first byte c in [from, end), or null.
+inline const char* FindByte(const char* from, const char* end, char c)
+{
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+}
 
 // 1 when any of the patterns occurs anywhere in text.
 int ContainsAny(const char* const* patterns, int count, const char* text);

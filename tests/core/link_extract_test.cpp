@@ -30,7 +30,7 @@ protected:
     void SetPageUrl(const std::string& url)
     {
         std::strcpy(CurrentUrl, url.c_str());
-        ComputeBaseDirectory();
+        ComputeBaseDirectory(CurrentUrl);
     }
 
     static void LoadPage(const std::string& text)
@@ -74,19 +74,18 @@ TEST_F(LinkExtractTest, MailLinksAreSkippedWhereverTheMarkerStands)
     LoadPage("<a href=\"mailto:a@host\"> <a href=\"contact Mailto:b@host\"> "
              "<a href=\"MAILTO:c@host\"> <a href=\"mAilto:d.html\"> <frame src=\"mailto:f\">");
     ProcessPage();
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://host/dir/mAilto:d.html",
-                                                     "http://host/dir/mailto:f"}));
+    EXPECT_TRUE(StockUrls().empty());   // every other spelling is dropped as another scheme
     EXPECT_EQ(IsMailLink("x mailto:"), 1);
     EXPECT_EQ(IsMailLink("Mailto:"), 1);
     EXPECT_EQ(IsMailLink("MailTo:"), 0);
     EXPECT_EQ(IsMailLink(""), 0);
 }
 
-TEST_F(LinkExtractTest, AnEmptyValueIsTheBaseDirectory)
+TEST_F(LinkExtractTest, AnEmptyValueIsThePageItself)
 {
     LoadPage("<a href=\"\">here</a>");
     ProcessPage();
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/dir/"});
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/dir/a.html"});
 }
 
 TEST_F(LinkExtractTest, AnUnclosedAnchorEndsPhaseOneButFramesAreStillFound)
@@ -110,7 +109,7 @@ TEST_F(LinkExtractTest, ALinkTooLongIsOfferedEmptyWithTheStatusMessage)
 {
     LoadPage("<a href=\"" + std::string(256, 'x') + "\">long</a>");
     ProcessPage();
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/dir/"});
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/dir/a.html"});
     EXPECT_EQ(window.TextsSet(IDC_STATUS),
               std::vector<std::string>{"256文字以上の長さの言葉が含まれていました。"});
 }

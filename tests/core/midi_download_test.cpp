@@ -18,7 +18,9 @@ namespace {
 
 const char writeFailed[] = "ファイルの書き込みに失敗しました。";
 
-TEST(IsMidiLinkTest, LooksForDotMidAnywhereInTwoCasesOnly)
+// The path, or a query value (after a piece's first "=" up to "&"), ends in .mid, .midi or
+// .kar in any letter case.
+TEST(IsMidiLinkTest, LooksAtTheEndOfThePathAndOfEachQueryValue)
 {
     const struct {
         const char* url;
@@ -26,13 +28,25 @@ TEST(IsMidiLinkTest, LooksForDotMidAnywhereInTwoCasesOnly)
     } cases[] = {
         {"http://host/dir/song.mid", 1},
         {"http://host/a/b/Theme.MID", 1},
+        {"http://host/a.Mid", 1},
         {"http://host/a.midi", 1},
-        {"http://host/x.mid/page.html", 1},
-        {"http://host/.midnight/p.htm", 1},
-        {"http://host/get.mid?id=3", 1},
-        {"http://host/a.Mid", 0},
         {"http://host/a.MIDI", 1},
+        {"http://host/karaoke/x.KaR", 1},
+        {"http://host/get.mid?id=3", 1},
+        {"http://host/dl.cgi?file=song.MID", 1},
+        {"http://host/dl?a=b.mid&c=d", 1},
+        {"http://host/dl?c=d&a=b.kar", 1},
+        {"http://host/dl?a=x=y.midi", 1},
+        {"http://host/dl?a=b.mid&", 1},
+        {"http://host/dl?song.mid", 0},
+        {"http://host/dl?a=b.mid.txt", 0},
+        {"http://host/dl?a=b%2Emid", 0},
+        {"http://host/dl?a.mid=b", 0},
+        {"http://host/x.mid/page.html", 0},
+        {"http://host/.midnight/p.htm", 0},
+        {"http://host/p.html#x.mid", 0},
         {"http://host/midi/", 0},
+        {"http://host/a.mi", 0},
         {"", 0},
     };
     for (const auto& c : cases)
@@ -135,7 +149,7 @@ TEST_F(MidiDownloadTest, ALinkThatNamesNoMidiFileIsNotFetched)
 {
     server.AddPage("/page.html", "page");
     EXPECT_EQ(DownloadMidi(server.Url("/page.html").c_str()), 0);
-    EXPECT_EQ(DownloadMidi(server.Url("/song.Mid").c_str()), 0);
+    EXPECT_EQ(DownloadMidi(server.Url("/.midnight/p.htm").c_str()), 0);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(window.Calls().empty());
 }

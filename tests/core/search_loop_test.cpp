@@ -107,6 +107,24 @@ TEST_F(SearchLoopTest, AnHttpsLinkIsVisitedAndItsMidiFileSaved)
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), allDone);
 }
 
+// The links of a page typed as its directory URL, the usual address of a MIDI page,
+// resolve inside that directory; a typed URL is stored in its normal form.
+TEST_F(SearchLoopTest, ADirectoryPageResolvesItsLinksInsideTheDirectory)
+{
+    server.AddPage("/midi/", "<a href=\"bgm.mid\">BGM</a> <a href=\"../top.html\">Top</a>");
+    server.AddPage("/midi/bgm.mid", FixtureSongBytes(), 200, "audio/midi");
+    server.AddPage("/top.html", "top");
+
+    Search({"HTTP://127.0.0.1:" + std::to_string(server.Port()) + "/midi/./#songs"});
+
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_bgm.mid")), FixtureSongBytes());
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,BGM," + server.Url("/midi/bgm.mid") + "\r\n");
+    EXPECT_EQ(server.RequestCount("/midi/"), 1);
+    EXPECT_EQ(server.RequestCount("/top.html"), 1);
+    EXPECT_EQ(server.RequestCount("/bgm.mid"), 0);
+}
+
 TEST_F(SearchLoopTest, ASecondRunAppendsToTheCatalogueAndNumbersFromZero)
 {
     AddSongSite();

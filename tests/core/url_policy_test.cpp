@@ -96,6 +96,8 @@ TEST_F(UrlPolicyTest, AddStockAppendsAdmissibleUrlsWithTheirScores)
     AddStock("http://host/dir/b.html");
     AddStock("http://host/a.gif");
     AddStock("");
+    AddStock("http://host/a/a/a/");
+    AddStock("http://host/1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17");
     EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://other/midi/", "http://host/dir/b.html"}));
     EXPECT_EQ(StockScores(), (std::vector<int>{4, 0}));
 }
@@ -143,37 +145,47 @@ TEST_F(UrlPolicyTest, SortStockReordersAFullListAndLeavesTheUncountedSlot)
         ASSERT_GE(std::min(scores[i - 1], 4), std::min(scores[i], 4)) << i;
 }
 
-TEST_F(UrlPolicyTest, AddTypedUrlChecksOnlyWhenAsked)
+// Checked, the normal form is what is tested and stored; unchecked, the text as typed.
+TEST_F(UrlPolicyTest, AddTypedUrlChecksTheNormalFormOnlyWhenAsked)
 {
     std::strcpy(CurrentUrl, "http://host/seen.html");
     AddVisited();
     const struct {
         const char* text;
         int check;
-        int appended;
+        const char* stored;   // null when refused
     } cases[] = {
-        {"http://", 1, 0},
-        {"http://host/seen.html", 1, 0},
-        {"http://host/new.html", 1, 1},
-        {"http://host/new.html", 1, 0},
-        {"http://host/new.html", 0, 1},
-        {"http://", 0, 1},
-        {"", 0, 1},
-        {"http://host/a.gif", 0, 1},
+        {"http://", 1, nullptr},
+        {"host/page.html", 1, nullptr},
+        {"ftp://host/", 1, nullptr},
+        {"javascript:go()", 1, nullptr},
+        {"HTTP://Host:80/seen.html#top", 1, nullptr},
+        {"HTTP://Host:80/new.html#top", 1, "http://host/new.html"},
+        {"http://host/new.html", 1, nullptr},
+        {"http://host/a/../new.html", 1, nullptr},
+        {"http://host/a/a/a/", 1, "http://host/a/a/a/"},   // the trap guard is for links only
+        {"http://host/new.html", 0, "http://host/new.html"},
+        {"HTTP://Host:80/x", 0, "HTTP://Host:80/x"},
+        {"http://", 0, "http://"},
+        {"host/page.html", 0, "host/page.html"},
+        {"", 0, ""},
+        {"http://host/a.gif", 0, "http://host/a.gif"},
     };
     std::vector<std::string> expected;
     for (const auto& c : cases) {
-        EXPECT_EQ(AddTypedUrl(c.text, c.check), c.appended) << c.text << " check " << c.check;
-        if (c.appended)
-            expected.push_back(c.text);
+        const int appended = c.stored != nullptr ? 1 : 0;
+        EXPECT_EQ(AddTypedUrl(c.text, c.check), appended) << c.text << " check " << c.check;
+        if (appended)
+            expected.push_back(c.stored);
     }
     EXPECT_EQ(StockUrls(), expected);
 }
 
-TEST_F(UrlPolicyTest, AddTypedUrlCutsTheTextTo255Characters)
+TEST_F(UrlPolicyTest, AddTypedUrlCutsAnUncheckedTextTo255CharactersAndRefusesACheckedOne)
 {
     const std::string typed = "http://" + std::string(300, 'x');
-    ASSERT_EQ(AddTypedUrl(typed.c_str(), 1), 1);
+    EXPECT_EQ(AddTypedUrl(typed.c_str(), 1), 0);
+    ASSERT_EQ(AddTypedUrl(typed.c_str(), 0), 1);
     EXPECT_EQ(std::string(StockList[0].url), typed.substr(0, 255));
     EXPECT_EQ(NotInStock(typed.substr(0, 255).c_str()), 0);
 }

@@ -4,146 +4,270 @@
 #include <string>
 #include <utility>
 
-#include "crawler/CrawlLists.h"
 #include "crawler/UrlResolve.h"
 
 namespace {
 
-std::string BaseDirectoryOf(const std::string& currentUrl)
+// The resolved URL, or "" when refused; a refusal must leave the result empty.
+std::string Resolved(const std::string& base, const std::string& reference)
 {
-    std::strcpy(CurrentUrl, currentUrl.c_str());
-    ComputeBaseDirectory();
-    return BaseDirectory;
+    char result[256];
+    std::memset(result, 'x', sizeof result);
+    const int resolved =
+        ResolveUrl(base.c_str(), reference.data(), static_cast<int>(reference.size()), result);
+    EXPECT_EQ(resolved == 1, result[0] != '\0') << base << " + " << reference;
+    return result;
 }
 
-std::string Resolved(const std::string& link)
-{
-    char buffer[256];
-    std::strcpy(buffer, link.c_str());
-    ResolveLink(buffer);
-    return buffer;
-}
+struct Resolution {
+    const char* reference;
+    const char* expected;   // "" for a refused link
+};
 
-TEST(ComputeBaseDirectory, EndsAtTheDirectoryOfThePage)
+const char rfcBase[] = "http://a/b/c/d;p?q";
+
+// RFC 3986 section 5.4.1. Where ours differ from the RFC's results: the fragment is cut,
+// the empty path of "//g" becomes "/", and "g:h" is not an http(s) URL.
+TEST(ResolveUrl, GivesTheNormalExamplesOfRfc3986)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"http://host/dir/a.html", "http://host/dir/"},
-        {"http://host/dir/sub/index.htm", "http://host/dir/sub/"},
-        {"http://host/dir/page.php?id=5", "http://host/dir/"},
-        {"http://host/cgi?x=/y/z", "http://host/"},
-        {"http://host/a.html/b/c", "http://host/"},
-        {"http://host/", "http://host/"},
-        {"http://host", "http://host"},
-        {"http://host/dir/", "http://host/"},
-        {"http://host/cgi-bin/list.cgi/", "http://host/cgi-bin/"},
-        {"", ""},
-        {"http://", "http://"},
-        {"?", "?"},   // a marker with no "/" before it leaves the directory as it is
-        {"https://host/dir/a.html", "https://host/dir/"},
-        {"HTTPS://HOST/D/X.HTM", "HTTPS://HOST/D/"},
-        {"https://host/", "https://host/"},
-        {"https://host", "https://host"},
-        {"Https://host", "Https://"},   // only two spellings mark https: the "/" at 7 is searched
+    const Resolution cases[] = {
+        {"g:h", ""},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g/"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q"},
+        {"g#s", "http://a/b/c/g"},
+        {"g?y#s", "http://a/b/c/g?y"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
+        {"../../g", "http://a/g"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(BaseDirectoryOf(c.first), c.second) << c.first;
+    for (const Resolution& c : cases)
+        EXPECT_EQ(Resolved(rfcBase, c.reference), c.expected) << c.reference;
 }
 
-TEST(ResolveLink, ResolvesTheLinksOfAPageInADirectory)
+// RFC 3986 section 5.4.2; "http:g", the strict parser's result, has no host.
+TEST(ResolveUrl, GivesTheAbnormalExamplesOfRfc3986)
 {
-    BaseDirectoryOf("http://host/dir/a.html");
-    const std::pair<const char*, const char*> cases[] = {
-        {"b.html", "http://host/dir/b.html"},
-        {"/x/y.html", "http://host/dir/x/y.html"},
-        {"../up.html", "http://host/up.html"},
-        {"./same.html", "http://host/dir/same.html"},
-        {"sub/", "http://host/dir/sub/"},
-        {"b.html#frag", "http://host/dir/b.html"},
-        {"#top", "http://host/dir/"},
-        {"dir/x.html", "http://host/dir/x.html"},
-        {"a/./b/../c.html", "http://host/dir/a/c.html"},
-        {"../../x.html", "http://host/../x.html"},
-        {"song.mid", "http://host/dir/song.mid"},
-        {"http://host/other", "http://host/other/"},
-        {"http://host/other/", "http://host/other/"},
-        {"http://host/x.mid", "http://host/x.mid"},
-        {"http://host/p.php?x=1", "http://host/p.php?x=1/"},
-        {"HTTP://HOST/PAGE.HTM#A", "HTTP://HOST/PAGE.HTM"},
-        {"http://host/a/a/b.html", "http://host/a/b.html"},
-        {"http://host/dir/../up.html", "http://host/up.html"},
-        {"http://host/a/b/../../c.html", "http://host/a/../c.html"},
-        {"https://host/x", "https://host/x/"},
-        {"HTTPS://HOST/Y.HTM#A", "HTTPS://HOST/Y.HTM"},
-        {"https://host/a/a/song.mid", "https://host/a/song.mid"},
-        {"/go?to=https://x/", "/go?to=https://x/"},
-        {"Http://host/x", "http://host/dir/Http://host/x"},
-        {"Https://host/x", "http://host/dir/Https://host/x"},
-        {"ftp://host/x", "http://host/dir/ftp://host/x"},
-        {"/jump?u=http://x/", "/jump?u=http://x/"},
-        {"", "http://host/dir/"},
-        {"http://", "http://"},
-        {"http://#x", "http://"},
-        {"http://host/a/..x/y", "http://hostx/y/"},
-        {"a/./../b", "http://host/dir/a/b"},   // "/.." first; "/./" first would give dir/b
+    const Resolution cases[] = {
+        {"../../../g", "http://a/g"},
+        {"../../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {".g", "http://a/b/c/.g"},
+        {"g..", "http://a/b/c/g.."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"./g/.", "http://a/b/c/g/"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g?y/../x", "http://a/b/c/g?y/../x"},
+        {"g#s/./x", "http://a/b/c/g"},
+        {"g#s/../x", "http://a/b/c/g"},
+        {"http:g", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Resolved(c.first), c.second) << c.first;
+    for (const Resolution& c : cases)
+        EXPECT_EQ(Resolved(rfcBase, c.reference), c.expected) << c.reference;
 }
 
-TEST(ResolveLink, JoinsToTheDirectoryOfOtherPages)
+TEST(ResolveUrl, NormalisesForTextEquality)
 {
     const struct {
-        const char* page;
-        const char* link;
+        const char* base;
+        const char* reference;
         const char* expected;
     } cases[] = {
-        {"http://host/dir/", "b.html", "http://host/b.html"},
-        {"http://host/dir/", "../up.html", "http://up.html"},
-        {"http://host", "b.html", "http://hostb.html"},
-        {"http://host", "/b.html", "http://hostb.html"},
-        {"http://host/", "b.html", "http://host/b.html"},
+        // Scheme and host in lower case, nothing else.
+        {"http://h/", "HTTP://WWW.Example.COM/Dir/A.HTML", "http://www.example.com/Dir/A.HTML"},
+        {"http://h/", "Https://Host/x", "https://host/x"},
+        {"http://h/", "http://User:Pw@Host/", "http://User:Pw@host/"},
+        {"http://h/", "http://[FE80::1]/", "http://[fe80::1]/"},
+        {"http://h/", "http://\xC3\x84" "B/", "http://\xC3\x84" "b/"},
+        // The default port and an empty one go; another keeps its digits.
+        {"http://h/", "http://host:80/x", "http://host/x"},
+        {"http://h/", "https://host:443", "https://host/"},
+        {"http://h/", "http://host:/x", "http://host/x"},
+        {"http://h/", "http://host:0080/", "http://host/"},
+        {"http://h/", "http://host:443/", "http://host:443/"},
+        {"http://h/", "https://host:80/", "https://host:80/"},
+        {"http://h/", "http://host:08080/", "http://host:8080/"},
+        {"http://h/", "http://[::1]:80/", "http://[::1]/"},
+        {"HTTP://Host:80/a/./b/c.html#f", "d.html", "http://host/a/b/d.html"},
+        {"http://127.0.0.1:8080/m/", "bgm.mid", "http://127.0.0.1:8080/m/bgm.mid"},
+        // An empty path is "/"; the fragment is cut.
+        {"http://h/", "http://host", "http://host/"},
+        {"http://h/", "http://host?q", "http://host/?q"},
+        {"http://h/", "http://host/a#b/../c", "http://host/a"},
+        {"http://host/p.html?q#f", "", "http://host/p.html?q"},
+        {"http://host/p.html?q", "#top", "http://host/p.html?q"},
+        // The query, percent escapes, spaces and high bytes stay as written.
+        {"http://h/d/", "p.php?x=/../a/./b&y=%2F#f", "http://h/d/p.php?x=/../a/./b&y=%2F"},
+        {"http://h/d/", "?", "http://h/d/?"},
+        {"http://h/d/", "%7Euser/%2e%2E/a%20b.html", "http://h/d/%7Euser/%2e%2E/a%20b.html"},
+        {"http://h/d/", "my song.mid", "http://h/d/my song.mid"},
+        {"http://h/d/", "\x83\x7E\x83\x66\x83\x42/\xB6\xCA.mid",
+         "http://h/d/\x83\x7E\x83\x66\x83\x42/\xB6\xCA.mid"},
+        {"http://h/d/", "\xE6\x9B\xB2/../a.mid", "http://h/d/a.mid"},
+        // The shapes of real links.
+        {"http://host/api/java/util/List.html", "../../java/lang/Object.html",
+         "http://host/api/java/lang/Object.html"},
+        {"http://host/midi/", "bgm.mid", "http://host/midi/bgm.mid"},
+        {"http://host/dir/a.html", "//other/x", "http://other/x"},
+        {"https://host/dir/a.html", "//other/x", "https://other/x"},
+        {"http://host/dir/a.html", "/x", "http://host/x"},
+        {"http://host/dir/a.html", "/jump?u=http://x/", "http://host/jump?u=http://x/"},
+        {"http://host/dir/a.html", "?x", "http://host/dir/a.html?x"},
+        {"http://host/dir/a.html", "", "http://host/dir/a.html"},
+        {"http://host", "b.html", "http://host/b.html"},
+        {"http://host", "../b.html", "http://host/b.html"},
+        {"http://host/dir/a.html", "http://host/p.php?x=1", "http://host/p.php?x=1"},
+        {"http://host/dir/a.html", "http://host/other", "http://host/other"},
+        {"http://host/dir/a.html", "sub//x/./", "http://host/dir/sub//x/"},
     };
-    for (const auto& c : cases) {
-        BaseDirectoryOf(c.page);
-        EXPECT_EQ(Resolved(c.link), c.expected) << c.page << " + " << c.link;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(Resolved(c.base, c.reference), c.expected) << c.base << " + " << c.reference;
 }
 
-TEST(ResolveLink, KeepsEveryResultWithin255Characters)
-{
-    BaseDirectoryOf("http://host/dir/a.html");   // 16 characters
-    const std::string fits(255 - 16, 'x');
-    EXPECT_EQ(Resolved(fits), "http://host/dir/" + fits);
-    EXPECT_EQ(Resolved("/" + fits), "http://host/dir/" + fits);
-    EXPECT_EQ(Resolved(fits + "y"), "");
-    EXPECT_EQ(Resolved(std::string(255, 'z')), "");
-
-    // An absolute link with no room left for its "/" stays as it is.
-    const std::string absolute254 = "http://host/" + std::string(242, 'p');
-    EXPECT_EQ(Resolved(absolute254), absolute254 + "/");
-    const std::string absolute255 = absolute254 + "q";
-    EXPECT_EQ(Resolved(absolute255), absolute255);
-}
-
-TEST(RemoveRepeatedSegment, RemovesTheFirstRepeatOnly)
+TEST(ResolveUrl, RefusesWhatIsNoHttpUrlWithAHost)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"http://host/a/a/b.html", "http://host/a/b.html"},
-        {"http://host/a/a/a/x", "http://host/a/a/x"},
-        {"http://host/a/a/", "http://host/a/"},
-        {"http://host/a/a", "http://host/a/a"},
-        {"http://a/a/x", "http://a/x"},
-        {"http://host///x", "http://host//x"},
-        {"/a/a/x", "/a/a/x"},
-        {"http://host/ab/a/b/", "http://host/ab/a/b/"},
+        {"http://host/", "javascript:void(0)"},
+        {"http://host/", "JavaScript:go()"},
+        {"http://host/", "mailto:a@host"},
+        {"http://host/", "MAILTO:a@host"},
+        {"http://host/", "data:text/html,x"},
+        {"http://host/", "ftp://host/x"},
+        {"http://host/", "FTP://host/"},
+        {"http://host/", "file:///etc/passwd"},
+        {"http://host/", "http://"},
+        {"http://host/", "https://"},
+        {"http://host/", "http:foo"},
+        {"http://host/", "http:///x"},
+        {"http://host/", "http://user@/"},
+        {"http://host/", "http://:80/"},
+        {"http://host/", "http://host:65536/"},
+        {"http://host/", "http://host:8a/"},
+        {"http://host/", "http://[::1/"},
+        {"http://host/", "http://[::1]x/"},
+        // A relative reference needs an http(s) base with a host.
+        {"", "x.html"},
+        {"host/dir/", "x.html"},
+        {"ftp://host/dir/", "x.html"},
+        {"http:foo", "x.html"},
+        {"mailto:a@b", "//host/"},
+        {"", "//host/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Resolved(c.first, c.second), "") << c.first << " + " << c.second;
+}
+
+TEST(ResolveUrl, TakesTheReferencesBytesUpToItsLengthOrANul)
+{
+    char result[256];
+    EXPECT_EQ(ResolveUrl("http://h/d/", "b.htmlXYZ", 6, result), 1);
+    EXPECT_STREQ(result, "http://h/d/b.html");
+    const char withNul[] = "b.html\0/../x";
+    EXPECT_EQ(ResolveUrl("http://h/d/", withNul, sizeof withNul - 1, result), 1);
+    EXPECT_STREQ(result, "http://h/d/b.html");
+}
+
+TEST(ResolveUrl, RefusesAResultOver255Bytes)
+{
+    const std::string base = "http://host/dir/";   // 16 bytes
+    const std::string fits(255 - base.size(), 'x');
+    EXPECT_EQ(Resolved(base, fits), base + fits);
+    EXPECT_EQ(Resolved(base, fits + "y"), "");
+    EXPECT_EQ(Resolved(base, fits + "/y/.."), "");
+    EXPECT_EQ(Resolved(base, "?" + fits), "");
+    EXPECT_EQ(Resolved(base, "a/../" + fits), base + fits);
+    EXPECT_EQ(Resolved(base, fits + "#" + std::string(1000, 'f')), base + fits);
+    // The host alone too long.
+    EXPECT_EQ(Resolved(base, "http://" + std::string(249, 'h')), "");
+}
+
+TEST(NormaliseUrl, GivesTheNormalFormOfAnAbsoluteUrlOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTP://Host:80", "http://host/"},
+        {"http://host/a/../b.html#top", "http://host/b.html"},
+        {"https://host/x?y=1", "https://host/x?y=1"},
+        {"host/page.html", ""},
+        {"//host/page.html", ""},
+        {"/page.html", ""},
+        {"ftp://host/", ""},
+        {"http://", ""},
         {"", ""},
     };
     for (const auto& c : cases) {
-        char buffer[256];
-        std::strcpy(buffer, c.first);
-        RemoveRepeatedSegment(buffer);
-        EXPECT_STREQ(buffer, c.second) << c.first;
+        char result[256] = "x";
+        EXPECT_EQ(NormaliseUrl(c.first, result), c.second[0] ? 1 : 0) << c.first;
+        EXPECT_STREQ(result, c.second) << c.first;
     }
+}
+
+TEST(ComputeBaseDirectory, EndsAtTheLastSlashOfThePath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://host/dir/", "http://host/dir/"},
+        {"http://host/dir/a.html", "http://host/dir/"},
+        {"http://host/dir/a.php?x=/y", "http://host/dir/"},
+        {"http://host", "http://host/"},
+        {"http://host/", "http://host/"},
+        {"https://host/a/b/c", "https://host/a/b/"},
+        {"http://host/a.html/b/c", "http://host/a.html/b/"},
+        {"http://host/x#frag/y", "http://host/"},
+        {"HTTP://Host:80/Dir/./a.html", "http://host/Dir/"},
+        {"http://host:8080/m/index.html", "http://host:8080/m/"},
+        {"", ""},
+        {"http://", ""},
+        {"host/dir/a.html", ""},
+    };
+    for (const auto& c : cases) {
+        ComputeBaseDirectory(c.first);
+        EXPECT_STREQ(BaseDirectory, c.second) << c.first;
+    }
+}
+
+TEST(IsTrapUrl, CatchesRepeatedAndTooManySegments)
+{
+    std::string sixteen = "http://host";
+    for (int i = 1; i <= 16; ++i)
+        sixteen += "/" + std::to_string(i);
+    const std::pair<std::string, int> cases[] = {
+        {"http://host/a/a/a/", 1},
+        {"http://host/x/a/a/a", 1},
+        {"http://host/a/b/a/b/a/b/", 0},
+        {"http://host/a/a/b/a/a/", 0},
+        {"http://host/a/a/", 0},
+        {"http://host/a//", 0},
+        {"http://host/a///", 1},   // the final empty piece is the third empty one
+        {"http://a/a/a/x", 0},     // the host is no segment
+        {"http://host/p?x=/a/a/a/a", 0},
+        {sixteen, 0},
+        {sixteen + "/", 1},
+        {sixteen + "/17", 1},
+        {"http://host", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTrapUrl(c.first.c_str()), c.second) << c.first;
 }
 
 }  // namespace

@@ -30,11 +30,8 @@ void LoadPage(const uint8_t* data, size_t size)
 
 void ResolveAsLink(const uint8_t* data, size_t size)
 {
-    char link[TextBufferSize];
-    const size_t length = size < TextBufferSize - 1 ? size : TextBufferSize - 1;
-    std::memcpy(link, data, length);
-    link[length] = 0;
-    ResolveLink(link);
+    char url[TextBufferSize];
+    ResolveUrl(CurrentUrl, reinterpret_cast<const char*>(data), static_cast<int>(size), url);
 }
 
 }  // namespace
@@ -51,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t copied = urlLength < sizeof CurrentUrl - 1 ? urlLength : sizeof CurrentUrl - 1;
     std::memcpy(CurrentUrl, data, copied);
     CurrentUrl[copied] = 0;
-    ComputeBaseDirectory();
+    ComputeBaseDirectory(CurrentUrl);
 
     const size_t pageStart = newline ? urlLength + 1 : 0;
     ResolveAsLink(data + pageStart, size - pageStart);

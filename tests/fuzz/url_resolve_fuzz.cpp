@@ -1,5 +1,7 @@
-// Feeds arbitrary page URLs and links through resolution, scoring and admission: every
-// result must stay a text of at most 255 characters and every score within 0 to 5.
+// Feeds arbitrary bases and references through resolution. The input's first line is the
+// base, the rest the reference's bytes. Every result must be a text of at most 255 bytes,
+// empty when refused; a resolved URL must be its own normal form, resolve to itself
+// against any base, and start with its base directory; every score stays within 0 to 5.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +14,14 @@
 
 namespace {
 
-// Copies bytes up to the first NUL or newline, at most 255 of them; returns the bytes used.
-size_t TakeText(const uint8_t* data, size_t size, char* text)
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Bytes up to the first newline, at most 255 of them, NULs left out; returns the bytes used.
+size_t TakeLine(const uint8_t* data, size_t size, char* text)
 {
     size_t used = 0;
     size_t length = 0;
@@ -26,28 +34,46 @@ size_t TakeText(const uint8_t* data, size_t size, char* text)
     return used < size ? used + 1 : used;
 }
 
+// result holds a NUL within its 256 bytes.
+bool IsText(const char* result)
+{
+    return std::memchr(result, '\0', TextBufferSize) != nullptr;
+}
+
+void CheckResolved(const char* base, const char* url)
+{
+    char again[TextBufferSize];
+    Require(ResolveUrl(base, url, static_cast<int>(std::strlen(url)), again) == 1);
+    Require(std::strcmp(again, url) == 0);
+    Require(NormaliseUrl(url, again) == 1 && std::strcmp(again, url) == 0);
+
+    ComputeBaseDirectory(url);
+    const size_t directoryLength = std::strlen(BaseDirectory);
+    Require(directoryLength > 0 && BaseDirectory[directoryLength - 1] == '/');
+    Require(std::strncmp(BaseDirectory, url, directoryLength) == 0);
+
+    const int score = ScoreUrl(url);
+    Require(score >= 0 && score <= 5);
+    AddStock(url);
+    if (StockCount.load() > 100)
+        ResetCrawlLists();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const size_t used = TakeText(data, size, CurrentUrl);
-    ComputeBaseDirectory();
-    if (std::strlen(BaseDirectory) > 255)
-        std::abort();
+    char base[TextBufferSize];
+    const size_t used = TakeLine(data, size, base);
+    const char* reference = reinterpret_cast<const char*>(data + used);
 
-    char link[256];
-    TakeText(data + used, size - used, link);
-    ResolveLink(link);
-    if (std::strlen(link) > 255)
-        std::abort();
-    const int score = ScoreUrl(link);
-    if (score < 0 || score > 5)
-        std::abort();
-    AddStock(link);
-    if (StockCount.load() > 100)
-        ResetCrawlLists();
-
-    char component[256];
-    LastPathComponent(link, component);
+    char url[TextBufferSize];
+    std::memset(url, 'x', sizeof url);
+    const int resolved = ResolveUrl(base, reference, static_cast<int>(size - used), url);
+    Require(IsText(url));
+    Require(resolved == 1 || url[0] == '\0');
+    if (resolved == 1)
+        CheckResolved(base, url);
+    IsTrapUrl(base);   // any text, not only a resolved URL
     return 0;
 }
