@@ -163,9 +163,9 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
     const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 2);
-    QVERIFY(items[0]->isSeparator());
-    QCOMPARE(items[1]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    QCOMPARE(items.size(), 3);   // the first, the playback settings, in sound_settings_test
+    QVERIFY(items[1]->isSeparator());
+    QCOMPARE(items[2]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
     menu->hide();
 
     QString caption, version, okText, fontFamily;
@@ -185,7 +185,7 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
         okText = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    items[1]->trigger();
+    items[2]->trigger();
     QCOMPARE(caption, QString::fromUtf8("Tunehoundのﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(version, QStringLiteral("Tunehound Version 1.1"));
     QCOMPARE(okText, QStringLiteral("OK"));

@@ -5,13 +5,13 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <random>
 
 #include "app/SoundChoices.h"
 #include "platform/FluidSynthOutput.h"
 #include "platform/MidiOut.h"
 #include "platform/SoundSettings.h"
+#include "support/FakeSequencerPorts.h"
 #include "support/PlaybackSupport.h"
 #include "support/TempDirectory.h"
 
@@ -25,21 +25,6 @@ void SetOrUnset(const char* variable, const char* value)
         unsetenv(variable);
 }
 
-class FakeSequencerPorts final : public SequencerPorts {
-public:
-    FakeSequencerPorts(bool present, std::vector<SequencerPort> ports) : present_(present), ports_(std::move(ports)) {}
-
-    bool ListWritable(std::vector<SequencerPort>* ports) override
-    {
-        *ports = present_ ? ports_ : std::vector<SequencerPort>{};
-        return present_;
-    }
-
-private:
-    bool present_;
-    std::vector<SequencerPort> ports_;
-};
-
 std::vector<std::string> Settings(const Choices& offered)
 {
     std::vector<std::string> settings;
@@ -48,17 +33,6 @@ std::vector<std::string> Settings(const Choices& offered)
     return settings;
 }
 
-// The level of a held organ note, after the change has settled.
-int HeldLevel(FluidSynthOutput& synth)
-{
-    std::vector<short> samples(2 * 4410);
-    EXPECT_EQ(synth.RenderSamples(samples.data(), 4410), 1);   // the change's ramp
-    EXPECT_EQ(synth.RenderSamples(samples.data(), 4410), 1);
-    int loudest = 0;
-    for (short sample : samples)
-        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-    return loudest;
-}
 
 }  // namespace
 
@@ -115,20 +89,20 @@ TEST(SoundSettings, TheChosenGainReachesASoundingNote)
     KeepSoundSettings({});
     std::unique_ptr<FluidSynthOutput> synth = FluidSynthOutput::Open(TestSoundFont, false);
     ASSERT_NE(synth, nullptr);
-    EXPECT_EQ(synth->SendShort(0x0013C0), 1);     // program change: church organ, which holds its level
-    EXPECT_EQ(synth->SendShort(0x643C90), 1);     // note-on C4, velocity 100
-    const int before = HeldLevel(*synth);
+    EXPECT_EQ(synth->SendShort(HeldOrganNote[0]), 1);
+    EXPECT_EQ(synth->SendShort(HeldOrganNote[1]), 1);
+    const int before = HeldLevelAfterAChange(*synth);
     ASSERT_GT(before, 500);
 
     KeepSoundSettings({"", "", "", DefaultSynthGain / 2});
     ApplyChosenGain();
-    const int halved = HeldLevel(*synth);
+    const int halved = HeldLevelAfterAChange(*synth);
     EXPECT_NEAR(static_cast<double>(halved) / before, 0.5, 0.05) << before << " " << halved;
 
     setenv(GainVariable, "0.25", 1);
     KeepSoundSettings({"", "", "", DefaultSynthGain / 4});
     ApplyChosenGain();
-    EXPECT_NEAR(static_cast<double>(HeldLevel(*synth)) / before, 1.0, 0.05);
+    EXPECT_NEAR(static_cast<double>(HeldLevelAfterAChange(*synth)) / before, 1.0, 0.05);
     EXPECT_EQ(synth->Close(), 1);
 }
 
