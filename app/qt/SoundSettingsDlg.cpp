@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int TemplateWidth = 270;
-constexpr int TemplateHeight = 136;
+constexpr int TemplateWidth = 280;
+constexpr int TemplateHeight = 142;
 
 QString FromUtf8(const std::string& text)
 {
@@ -88,50 +88,50 @@ void CSoundSettingsDlg::CreateControls(SequencerPorts& ports, const SoundSetting
     AddLabel(this, "出力", at(7, 9, 70, 8));
     output_ = new QComboBox(this);
     output_->setObjectName(QStringLiteral("output"));
-    output_->setGeometry(at(80, 7, 183, 14));
+    output_->setGeometry(at(80, 7, 193, 14));
     const Choices outputs = ListOutputChoices(ports, kept.output);
     FillChoices(output_, outputs);
-    AddNote(this, "portNote", outputs.note, at(80, 23, 183, 8));
+    AddNote(this, "portNote", outputs.note, at(80, 24, 193, 16));
 
-    AddLabel(this, "SoundFont", at(7, 39, 70, 8));
+    AddLabel(this, "SoundFont", at(7, 46, 70, 8));
     soundFont_ = new QLineEdit(this);
     soundFont_->setObjectName(QStringLiteral("soundFont"));
     soundFont_->setReadOnly(true);
-    soundFont_->setGeometry(at(80, 37, 130, 14));
+    soundFont_->setGeometry(at(80, 44, 140, 14));
     soundFont_->setText(QFile::decodeName(kept.soundFont.empty() ? DefaultSoundFont : kept.soundFont.c_str()));
     auto* browse = new QPushButton(QString::fromUtf8("参照…"), this);
     browse->setObjectName(QStringLiteral("browse"));
-    browse->setGeometry(at(213, 37, 50, 14));
+    browse->setGeometry(at(223, 44, 50, 14));
     connect(browse, &QPushButton::clicked, this, &CSoundSettingsDlg::OnBrowse);
 
-    AddLabel(this, "オーディオドライバ", at(7, 58, 70, 8));
+    AddLabel(this, "オーディオドライバ", at(7, 65, 70, 8));
     audioDriver_ = new QComboBox(this);
     audioDriver_->setObjectName(QStringLiteral("audioDriver"));
-    audioDriver_->setGeometry(at(80, 56, 183, 14));
+    audioDriver_->setGeometry(at(80, 63, 193, 14));
     FillChoices(audioDriver_, ListAudioDriverChoices(kept.audioDriver));
 
-    AddLabel(this, "音量", at(7, 77, 70, 8));
+    AddLabel(this, "音量", at(7, 84, 70, 8));
     volume_ = new QSlider(Qt::Horizontal, this);
     volume_->setObjectName(QStringLiteral("volume"));
-    volume_->setGeometry(at(80, 75, 150, 14));
+    volume_->setGeometry(at(80, 82, 160, 14));
     volume_->setRange(LeastVolume, MostVolume);
     volume_->setSingleStep(5);
     volume_->setPageStep(25);
     volume_->setValue(VolumePercent(kept.gain));
-    volumeText_ = AddLabel(this, PercentText(volume_->value()).toStdString(), at(233, 77, 30, 8));
+    volumeText_ = AddLabel(this, PercentText(volume_->value()).toStdString(), at(243, 84, 30, 8));
     volumeText_->setObjectName(QStringLiteral("volumeText"));
     volumeText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(volume_, &QSlider::valueChanged, volumeText_,
             [this](int percent) { volumeText_->setText(PercentText(percent)); });
 
-    AddNote(this, "environmentNote", EnvironmentNote(), at(7, 94, 256, 16));
+    AddNote(this, "environmentNote", EnvironmentNote(), at(7, 102, 266, 16));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
-    ok->setGeometry(at(150, 115, 55, 14));
+    ok->setGeometry(at(160, 122, 55, 14));
     connect(ok, &QPushButton::clicked, this, &CSoundSettingsDlg::OnOK);
     auto* cancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-    cancel->setGeometry(at(208, 115, 55, 14));
+    cancel->setGeometry(at(218, 122, 55, 14));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
