@@ -67,8 +67,8 @@ Choice ChosenBackend()
         bool fromEnvironment = IsSetInEnvironment(OutputVariable);
         ReportMidiOutFailure(std::string(fromEnvironment ? OutputVariable : "the kept output") + ": \"" + value +
                                  "\" names no MIDI output; choose " + validChoices,
-                             std::string(fromEnvironment ? OutputVariable : "演奏の設定") + " の「" + value +
-                                 "」はどの出力でもありません");
+                             (fromEnvironment ? std::string(OutputVariable) + " の" : std::string("演奏の設定の")) +
+                                 "「" + value + "」はどの出力でもありません");
     }
     return choice;
 }

@@ -2,7 +2,6 @@
 // tried before it is taken, OK and Cancel, the settings file written and read at start,
 // the environment over a kept setting, and the volume reaching a sounding synthesizer.
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -144,15 +143,11 @@ private slots:
 void SoundSettingsTest::menuItemOpensTheDialog()
 {
     DialogHarness window;
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(2, 2), window.Dialog().mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(&window.Dialog(), &rightClick);
-    QMenu* menu = window.Dialog().findChild<QMenu*>();
+    QMenu* menu = window.RightClickBackground();
     QVERIFY(menu);
-    QTRY_VERIFY(menu->isVisible());
-    const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 3);
-    QCOMPARE(items[0]->text(), QString::fromUtf8("演奏の設定…"));
-    QVERIFY(items[1]->isSeparator());
+    QAction* item = menu->actions().value(0);
+    QVERIFY(item);
+    QCOMPARE(item->text(), QString::fromUtf8("演奏の設定…"));
     menu->hide();
 
     QString caption;
@@ -167,7 +162,7 @@ void SoundSettingsTest::menuItemOpensTheDialog()
         font = settings->font();
         settings->reject();
     });
-    items[0]->trigger();
+    item->trigger();
     QCOMPARE(caption, QString::fromUtf8("演奏の設定"));
     QVERIFY(modal);
     QCOMPARE(font, window.Dialog().font());

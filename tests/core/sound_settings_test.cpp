@@ -79,7 +79,7 @@ TEST(SoundSettings, AKeptOutputThatNamesNoBackendSaysItIsTheSetting)
     EXPECT_EQ(OpenMidiOutDevice(), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("the kept output: \"bogus\" names no MIDI output"),
               std::string::npos);
-    EXPECT_EQ(MidiOutFailure(), "演奏の設定 の「bogus」はどの出力でもありません");
+    EXPECT_EQ(MidiOutFailure(), "演奏の設定の「bogus」はどの出力でもありません");
 }
 
 // A held organ note: the new gain reaches it at once, unless TUNEHOUND_GAIN rules the run.

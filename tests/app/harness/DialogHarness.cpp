@@ -1,11 +1,14 @@
 #include "harness/DialogHarness.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
@@ -105,4 +108,12 @@ void DialogHarness::AddFoundSong(const std::string& url, const std::string& titl
     WriteFileBytes(Directory().toStdString() + "/" + name, song);
     AddFound(url.c_str(), title.c_str());
     dialog_->Port().AddListLine(IDC_FOUND_LIST, title);
+}
+
+QMenu* DialogHarness::RightClickBackground()
+{
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(2, 2), dialog_->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(dialog_.get(), &rightClick);
+    QMenu* menu = dialog_->findChild<QMenu*>();
+    return menu && QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
 }

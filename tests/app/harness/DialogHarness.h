@@ -24,6 +24,8 @@
         return QTest::qExec(&test, argc, argv);         \
     }
 
+class QMenu;
+
 class DialogHarness {
 public:
     // chdir into a fresh directory, write the settings file when given, then the dialog.
@@ -40,6 +42,7 @@ public:
     void Click(int control);
     void TypeUrl(const QString& text);
     void Select(int control, int row);        // as the user's click would
+    QMenu* RightClickBackground();            // the menu it shows, once shown; null when none
     // A found entry as a search leaves it: the saved file, the list entry and its line.
     void AddFoundSong(const std::string& url, const std::string& title, const std::vector<unsigned char>& song);
 
