@@ -5,24 +5,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "platform/SoftClip.h"
+#include "platform/SoundSettings.h"
 #include "platform/SynthSchedule.h"
 #include "platform/TimerService.h"
 
 namespace {
 
-const char defaultSoundFont[] = "/usr/share/sounds/sf2/default-GM.sf2";
-const char* const defaultAudioDrivers[] = {"pulseaudio", "alsa", "jack"};
+const char* const automaticAudioDrivers[] = {"pulseaudio", "alsa", "jack"};
 
-constexpr double DefaultGain = 0.25;
 // The stream: periods of this many frames, this many held ahead. Shorter periods ran a
 // PulseAudio stream dry on a loaded machine.
 constexpr int PeriodFrames = 1024;
@@ -36,7 +36,8 @@ constexpr auto StreamStartLimit = std::chrono::seconds(2);
 // destroyed, so the audio thread of an output still closing finds it intact.
 struct Synthesizer {
     fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
+    std::atomic<fluid_synth_t*> synth{nullptr};   // read by the window's thread for the gain
+    std::mutex gainLock;                          // held from reading the chosen gain to setting it
     std::string soundFont;   // loaded
     int soundFontId = FLUID_FAILED;
     std::mutex closingLock;
@@ -203,30 +204,70 @@ struct FluidSynthOutput::Stream {
 
 std::string ChosenSoundFont()
 {
-    const char* chosen = std::getenv("TUNEHOUND_SOUNDFONT");
-    return chosen && *chosen ? chosen : defaultSoundFont;
+    std::string chosen = EnvironmentOr(SoundFontVariable, KeptSoundSettings().soundFont);
+    return chosen.empty() ? DefaultSoundFont : chosen;
 }
 
 double ChosenGain()
 {
-    const char* chosen = std::getenv("TUNEHOUND_GAIN");
-    if (!chosen || !*chosen)
-        return DefaultGain;
-    char* end = nullptr;
-    double gain = std::strtod(chosen, &end);
-    if (*end != 0 || !(gain >= 0.01 && gain <= 10.0)) {
-        std::fprintf(stderr, "TUNEHOUND_GAIN: \"%s\" is no gain from 0.01 to 10; %.2f is used\n", chosen, DefaultGain);
-        return DefaultGain;
+    double kept = KeptSoundSettings().gain;
+    double otherwise = IsSynthGain(kept) ? kept : DefaultSynthGain;
+    std::string chosen = EnvironmentOr(GainVariable, "");
+    if (chosen.empty())
+        return otherwise;
+    // Read as C reads numbers whatever the locale, which the window sets from the desktop's.
+    double gain = 0;
+    const char* end = chosen.data() + chosen.size();
+    std::from_chars_result read = std::from_chars(chosen.data(), end, gain);
+    if (read.ec != std::errc() || read.ptr != end || !IsSynthGain(gain)) {
+        std::fprintf(stderr, "%s: \"%s\" is no gain from %.2f to %.0f; %.2f is used\n", GainVariable, chosen.c_str(),
+                     LeastSynthGain, MostSynthGain, otherwise);
+        return otherwise;
     }
     return gain;
 }
 
+void ApplyChosenGain()
+{
+    Synthesizer& synthesizer = TheSynthesizer();
+    std::lock_guard<std::mutex> guard(synthesizer.gainLock);
+    if (fluid_synth_t* synth = synthesizer.synth)
+        fluid_synth_set_gain(synth, static_cast<float>(ChosenGain()));
+}
+
+std::vector<std::string> AutomaticAudioDrivers()
+{
+    return std::vector<std::string>(std::begin(automaticAudioDrivers), std::end(automaticAudioDrivers));
+}
+
 std::vector<std::string> AudioDriverOrder()
 {
-    const char* chosen = std::getenv("TUNEHOUND_AUDIO_DRIVER");
-    if (chosen && *chosen)
-        return {chosen};
-    return std::vector<std::string>(std::begin(defaultAudioDrivers), std::end(defaultAudioDrivers));
+    std::string chosen = EnvironmentOr(AudioDriverVariable, KeptSoundSettings().audioDriver);
+    return chosen.empty() ? AutomaticAudioDrivers() : std::vector<std::string>{chosen};
+}
+
+bool SoundFontLoads(const std::string& path, std::string* reason)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *reason = "ファイルを開けません（" + std::error_code(errno, std::generic_category()).message() + "）";
+        return false;
+    }
+    std::fclose(file);
+    if (!fluid_is_soundfont(path.c_str())) {
+        *reason = "SoundFont（SF2、SF3）の形式ではありません";
+        return false;
+    }
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = settings ? new_fluid_synth(settings) : nullptr;
+    bool loaded = synth && fluid_synth_sfload(synth, path.c_str(), 0) != FLUID_FAILED;
+    if (synth)
+        delete_fluid_synth(synth);
+    if (settings)
+        delete_fluid_settings(settings);
+    if (!loaded)
+        *reason = "FluidSynth が読み込めません（壊れているか、対応していない形式です）";
+    return loaded;
 }
 
 std::string OpenFirstAudioDriver(const std::function<bool(const std::string& driver)>& open)
@@ -243,7 +284,7 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::Open(const std::string& soun
         return nullptr;
     Synthesizer& synthesizer = TheSynthesizer();
     fluid_synth_system_reset(synthesizer.synth);
-    fluid_synth_set_gain(synthesizer.synth, static_cast<float>(ChosenGain()));
+    ApplyChosenGain();
     if (!withAudio)
         return std::unique_ptr<FluidSynthOutput>(new FluidSynthOutput(nullptr));
 

@@ -16,16 +16,43 @@
 constexpr int SynthSampleRate = 44100;
 constexpr int SynthBlockFrames = 64;
 
-// TUNEHOUND_SOUNDFONT, or Debian's General MIDI SoundFont.
+// The gain that brings ordinary General MIDI songs near -6 dBFS, and the range of
+// FluidSynth's gain that a choice may take.
+constexpr double DefaultSynthGain = 0.25;
+constexpr double LeastSynthGain = 0.01;
+constexpr double MostSynthGain = 10.0;
+
+constexpr bool IsSynthGain(double gain)
+{
+    return gain >= LeastSynthGain && gain <= MostSynthGain;
+}
+
+// Debian's General MIDI SoundFont.
+constexpr const char* DefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+// TUNEHOUND_SOUNDFONT, else the kept SoundFont, else DefaultSoundFont.
 std::string ChosenSoundFont();
 
-// TUNEHOUND_GAIN (0.01 to 10, FluidSynth's gain), or the gain that brings ordinary
-// General MIDI songs near -6 dBFS.
+// TUNEHOUND_GAIN, else the kept gain, else DefaultSynthGain; a gain that is no IsSynthGain
+// counts as none.
 double ChosenGain();
 
-// The audio drivers the synth tries, in order: the one TUNEHOUND_AUDIO_DRIVER names, or
-// pulseaudio (which PipeWire desktops serve too), alsa (device "default") and jack.
+// Sets the synthesizer's gain to ChosenGain() at once, for the notes sounding too; until
+// the first song has made the synthesizer, Open does it then. Any thread.
+void ApplyChosenGain();
+
+// The drivers an automatic choice tries in order: pulseaudio (which PipeWire desktops
+// serve too), alsa (device "default") and jack.
+std::vector<std::string> AutomaticAudioDrivers();
+
+// The audio drivers the synth tries, in order: the one TUNEHOUND_AUDIO_DRIVER names, else
+// the kept one, else AutomaticAudioDrivers().
 std::vector<std::string> AudioDriverOrder();
+
+// Whether FluidSynth loads the SoundFont at path, tried on a synthesizer of its own so
+// the one that plays is left as it is; when it does not, *reason says why, in Japanese
+// for the window.
+bool SoundFontLoads(const std::string& path, std::string* reason);
 
 // Calls open for each driver of AudioDriverOrder() until one returns true; gives that
 // driver's name, or an empty one when none opened.

@@ -1,13 +1,13 @@
 #include "platform/MidiOut.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "platform/AlsaSequencerOutput.h"
 #include "platform/FluidSynthOutput.h"
 #include "platform/LogMidiOutput.h"
+#include "platform/SoundSettings.h"
 
 namespace {
 
@@ -63,9 +63,13 @@ Choice ChosenBackend()
     for (const Backend& backend : backends)
         if (name == backend.name && FitsArgument(backend.argument, given, choice.argument))
             choice.backend = &backend;
-    if (!choice.backend)
-        ReportMidiOutFailure("TUNEHOUND_MIDI_OUT: \"" + value + "\" names no MIDI output; choose " + validChoices,
-                             "TUNEHOUND_MIDI_OUT の「" + value + "」はどの出力でもありません");
+    if (!choice.backend) {
+        bool fromEnvironment = IsSetInEnvironment(OutputVariable);
+        ReportMidiOutFailure(std::string(fromEnvironment ? OutputVariable : "the kept output") + ": \"" + value +
+                                 "\" names no MIDI output; choose " + validChoices,
+                             (fromEnvironment ? std::string(OutputVariable) + " の" : std::string("演奏の設定の")) +
+                                 "「" + value + "」はどの出力でもありません");
+    }
     return choice;
 }
 
@@ -87,8 +91,8 @@ std::unique_ptr<MidiOut> OpenMidiOutDevice()
 
 std::string ChosenMidiOutName()
 {
-    const char* setting = std::getenv("TUNEHOUND_MIDI_OUT");
-    return setting && *setting ? setting : "synth";
+    std::string chosen = EnvironmentOr(OutputVariable, KeptSoundSettings().output);
+    return chosen.empty() ? "synth" : chosen;
 }
 
 std::string MidiOutFailure()

@@ -1,5 +1,6 @@
 // The MIDI output port the player sends through, and the choice of its backend by
-// TUNEHOUND_MIDI_OUT: synth (the default), alsa[:CLIENT:PORT] or log:PATH.
+// TUNEHOUND_MIDI_OUT, else by the kept output: synth (the default), alsa[:CLIENT:PORT]
+// or log:PATH.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +25,14 @@ public:
 };
 
 // 1 when the chosen backend has a device to open here; 0 (saying why on standard
-// error) when it has none or TUNEHOUND_MIDI_OUT names no backend.
+// error) when it has none or the choice names no backend.
 int MidiOutDeviceExists();
 
 // Opens the chosen backend's device; null when it cannot be opened.
 std::unique_ptr<MidiOut> OpenMidiOutDevice();
 
-// The output TUNEHOUND_MIDI_OUT chooses, as it is set ("synth" when it is not).
+// The output TUNEHOUND_MIDI_OUT chooses, else the kept one, as it is written ("synth"
+// when neither is set).
 std::string ChosenMidiOutName();
 
 // Why the last MidiOutDeviceExists or OpenMidiOutDevice found no device, in Japanese for

@@ -21,8 +21,9 @@ const char playingText[] = "を演奏中です。";
 const char nothingPlayableText[] = "演奏できるファイルがひとつもありませんでした。演奏を終了します。";
 const char otherOutputsText[] =
     "演奏を終了します。\n"
-    "出力は環境変数 TUNEHOUND_MIDI_OUT（synth、alsa、alsa:クライアント:ポート、log:ファイル名）で、"
-    "synth の SoundFont は TUNEHOUND_SOUNDFONT で選べます。"
+    "右クリックメニューの「演奏の設定…」で選び直せます。\n"
+    "環境変数 TUNEHOUND_MIDI_OUT（synth、alsa、alsa:クライアント:ポート、log:ファイル名）や "
+    "TUNEHOUND_SOUNDFONT があるときは、その実行では設定よりそちらが使われます。"
     "音声装置がなくても、tunehound-cli render で曲を WAV ファイルにして聴けます。";
 
 }  // namespace

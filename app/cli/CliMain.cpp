@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/cli/CliCommands.h"
+#include "app/settings/SoundSettingsFile.h"
 
 namespace {
 
@@ -17,7 +18,11 @@ const char usageText[] =
     "play    plays MIDI files one after another (TUNEHOUND_MIDI_OUT chooses the\n"
     "        output: synth, alsa[:CLIENT:PORT] or log:PATH)\n"
     "render  renders a MIDI file through the synth (TUNEHOUND_SOUNDFONT) into a\n"
-    "        16-bit stereo 44.1 kHz WAV file, no sound device needed\n";
+    "        16-bit stereo 44.1 kHz WAV file, no sound device needed\n"
+    "\n"
+    "play and render use the output, SoundFont, audio driver and volume kept by the\n"
+    "window's playback settings (演奏の設定); each TUNEHOUND_* variable wins over its\n"
+    "setting for the run.\n";
 
 struct Subcommand {
     const char* name;
@@ -43,8 +48,10 @@ int main(int argc, char** argv)
         return 0;
     }
     for (const Subcommand& subcommand : subcommands)
-        if (argc >= 2 && std::strcmp(argv[1], subcommand.name) == 0)
+        if (argc >= 2 && std::strcmp(argv[1], subcommand.name) == 0) {
+            LoadKeptSoundSettings();
             return subcommand.run(argc - 2, argv + 2);
+        }
     std::fputs(usageText, stderr);
     return 2;
 }

@@ -117,7 +117,8 @@ int Render(const char* songPath, const char* wavPath)
         return Failure(wav.Error());
     std::unique_ptr<FluidSynthOutput> device = FluidSynthOutput::Open(ChosenSoundFont(), false);
     if (!device)
-        return Failure("the synth output cannot be opened (TUNEHOUND_SOUNDFONT names its SoundFont)");
+        return Failure("the synth output cannot be opened "
+                       "(TUNEHOUND_SOUNDFONT, else the kept setting, names its SoundFont)");
     SongRenderer renderer(*device, wav, totalFrames);
     UseMidiOut(std::move(device));
     bool rendered = RenderEvents(list, renderer, totalFrames);

@@ -19,9 +19,13 @@
 #include "app/qt/DialogUnits.h"
 #include "app/qt/HelpPage.h"
 #include "app/qt/MainTemplate.h"
+#include "app/qt/SoundSettingsDlg.h"
+#include "app/settings/SoundSettingsFile.h"
+#include "platform/AlsaSequencerPorts.h"
 
 namespace {
 
+const char soundSettingsItemText[] = "演奏の設定…";
 const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 
 // The page text takes Return for itself, so that it does not press the default button.
@@ -135,6 +139,8 @@ void CTunehoundDlg::CreateContextMenu()
 {
     contextMenu_ = new QMenu(this);
     contextMenu_->setSeparatorsCollapsible(false);
+    connect(contextMenu_->addAction(QString::fromUtf8(soundSettingsItemText)), &QAction::triggered, this,
+            &CTunehoundDlg::OnSoundSettings);
     contextMenu_->addSeparator();
     connect(contextMenu_->addAction(QString::fromUtf8(aboutItemText)), &QAction::triggered, this,
             &CTunehoundDlg::OnAbout);
@@ -166,6 +172,7 @@ void CTunehoundDlg::OnInitDialog()
     window_ = std::make_unique<QtWindow>(this);
     SetWindow(window_.get());
     setWindowTitle(QStringLiteral("Tunehound Ver " TUNEHOUND_VERSION));
+    LoadKeptSoundSettings();
     for (int i = 0; i < MainTemplateCount; ++i)
         if (MainTemplate[i].startUpText)
             window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);
@@ -198,6 +205,15 @@ void CTunehoundDlg::OnAbout()
 {
     CAboutDlg about(this);
     about.exec();
+}
+
+// The sequencer's ports are listed as the dialog opens, so a synthesizer started since
+// shows up.
+void CTunehoundDlg::OnSoundSettings()
+{
+    AlsaSequencerPorts ports;
+    CSoundSettingsDlg settings(this, ports, [this](const std::string& text) { window_->ShowMessage(text); });
+    settings.exec();
 }
 
 void CTunehoundDlg::OnStartStop()

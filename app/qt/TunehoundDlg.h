@@ -1,5 +1,6 @@
 // The main window: builds template 102, routes the buttons and the found list's selection
-// to the engine's commands, and ends the engine when the dialog ends.
+// to the engine's commands, opens the dialogs of the background's menu, and ends the
+// engine when the dialog ends.
 #pragma once
 
 #include <QDialog>
@@ -31,6 +32,7 @@ private:
 
     void OnInitDialog();
     void OnAbout();
+    void OnSoundSettings();
     void OnStartStop();
     void OnAddUrl();
     void OnPlayStop();

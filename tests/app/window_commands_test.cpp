@@ -14,7 +14,6 @@
 #include "support/FixtureServer.h"
 #include "support/PlaybackSupport.h"
 #include "support/SmfBytes.h"
-#include "support/TempDirectory.h"
 
 namespace {
 
@@ -41,14 +40,9 @@ SmfBytes EighthNotesSong(int notes)
     return SmfFile(0, 96, {track});
 }
 
-// A found entry as a search leaves it: the saved file, the list entry and its line.
 void AddFoundSong(DialogHarness& window, const std::string& url, const std::string& title)
 {
-    char name[PathBufferSize];
-    SavedFileName(FoundCount.load(), url.c_str(), name);
-    WriteFileBytes(window.Directory().toStdString() + "/" + name, EighthNotesSong(64));
-    AddFound(url.c_str(), title.c_str());
-    window.Dialog().Port().AddListLine(IDC_FOUND_LIST, title);
+    window.AddFoundSong(url, title, EighthNotesSong(64));
 }
 
 bool PlaybackIdle()

@@ -1,7 +1,6 @@
 // The main window as it opens: template 102's controls, captions and start-up state, the
 // about box behind the background menu, and the help page.
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -157,15 +156,13 @@ void WindowStartUpTest::returnInPageTextStaysReturnInUrlEditQuits()
 void WindowStartUpTest::aboutItemOpensAboutBox()
 {
     DialogHarness window;
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(2, 2), window.Dialog().mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(&window.Dialog(), &rightClick);
-    QMenu* menu = window.Dialog().findChild<QMenu*>();
+    QMenu* menu = window.RightClickBackground();
     QVERIFY(menu);
-    QTRY_VERIFY(menu->isVisible());
     const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 2);
-    QVERIFY(items[0]->isSeparator());
-    QCOMPARE(items[1]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0]->text(), QString::fromUtf8("演奏の設定…"));   // sound_settings_test opens it
+    QVERIFY(items[1]->isSeparator());
+    QCOMPARE(items[2]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
     menu->hide();
 
     QString caption, version, okText, fontFamily;
@@ -185,7 +182,7 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
         okText = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    items[1]->trigger();
+    items[2]->trigger();
     QCOMPARE(caption, QString::fromUtf8("Tunehoundのﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(version, QStringLiteral("Tunehound Version 1.1"));
     QCOMPARE(okText, QStringLiteral("OK"));

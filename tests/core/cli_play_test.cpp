@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "support/CliProcess.h"
 #include "support/PlaybackSupport.h"
+#include "support/SettingsHome.h"
 #include "support/SmfBytes.h"
 #include "support/TempDirectory.h"
 
@@ -149,4 +151,25 @@ TEST_F(CliPlay, WithoutAnOutputPlaybackEndsWithTheCauseAndStatus1)
     EXPECT_EQ(command.Output().find("0001_b.mid"), std::string::npos);
     EXPECT_NE(command.Errors().find("cannot open the audio output (tried pulseaudio, alsa, jack)"), std::string::npos)
         << command.Errors();
+}
+
+// The kept output is read at start; TUNEHOUND_MIDI_OUT, set by the fixture, wins over it.
+TEST_F(CliPlay, TheKeptOutputPlaysUnlessTheVariableNamesAnother)
+{
+    SaveShortSong("a.mid");
+    const std::string kept = directory.File("kept.log");
+    WriteSettingsFile("[sound]\noutput=log:" + kept + "\n");
+    for (bool variableSet : {true, false}) {
+        if (!variableSet)
+            unsetenv("TUNEHOUND_MIDI_OUT");
+        CliProcess command({"play", "a.mid"});
+        ASSERT_TRUE(command.Started());
+        EXPECT_EQ(command.Finish(), 0) << command.Output();
+        const std::string played = variableSet ? log : kept;
+        const std::string idle = variableSet ? kept : log;
+        std::vector<std::string> operations = LoggedOperations(played);
+        EXPECT_EQ(std::count(operations.begin(), operations.end(), "short 90 3c 64"), 1) << played;
+        EXPECT_TRUE(ReadMidiLog(idle).empty()) << idle;
+        unlink(log.c_str());
+    }
 }

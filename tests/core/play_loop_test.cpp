@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include "app/Commands.h"
 #include "crawler/CrawlLists.h"
 #include "playback/PlayLoop.h"
+#include "platform/SoundSettings.h"
 #include "support/PlaybackFixture.h"
 #include "support/SmfBytes.h"
 
@@ -16,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 const char nothingSelected[] = "演奏するファイルが選択されていません。";
 const char stopped[] = "演奏を停止しました。";
+const char settingsHint[] = "右クリックメニューの「演奏の設定…」で選び直せます。";
 
 // A note, then rest ticks at division 480 (one tick is about 1 ms), then another note.
 SmfBytes NoteRestNote(int rest)
@@ -147,8 +150,28 @@ TEST_F(PlayLoopTest, WithoutAnOutputPlaybackEndsAfterThatSongWithOneMessage)
     const std::string& said = messages.front();
     EXPECT_EQ(said.find("MIDI出力「log:/nonexistent/midi.log」を開けません："
                         "ファイル「/nonexistent/midi.log」に書き込めません。"), 0u) << said;
-    for (const char* choice : {"TUNEHOUND_MIDI_OUT", "TUNEHOUND_SOUNDFONT", "tunehound-cli render"})
+    for (const char* choice : {settingsHint, "TUNEHOUND_MIDI_OUT", "TUNEHOUND_SOUNDFONT", "tunehound-cli render"})
         EXPECT_NE(said.find(choice), std::string::npos) << choice;
+}
+
+// The kept SoundFont deleted since it was chosen: the same end, pointing to the settings.
+TEST_F(PlayLoopTest, AKeptSettingThatNoLongerWorksEndsPlaybackPointingToTheSettings)
+{
+    AddFoundSong("a.mid", shortSong);
+    unsetenv("TUNEHOUND_MIDI_OUT");
+    unsetenv("TUNEHOUND_SOUNDFONT");
+    const std::string gone = directory_.File("gone.sf2");
+    KeepSoundSettings({"synth", gone, "", 0});
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(window_.WaitFor([] { return g_playThreadRunning == 0; }));
+    EXPECT_EQ(g_playing, 0);
+    const std::vector<std::string> messages = window_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& said = messages.front();
+    EXPECT_EQ(said.find("MIDI出力「synth」を開けません：SoundFont「" + gone + "」がありません。\n演奏を終了します。\n" +
+                        settingsHint),
+              0u) << said;
 }
 
 TEST_F(PlayLoopTest, FilesThatFailAloneHaveTheirMessagesAndARoundOfThemEndsPlayback)

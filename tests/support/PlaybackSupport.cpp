@@ -2,7 +2,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+
+#include "platform/FluidSynthOutput.h"
 
 void UseLogOutput(const std::string& path)
 {
@@ -48,4 +52,16 @@ std::vector<LogLine> LinesStartingWith(const std::vector<LogLine>& lines, const 
         if (line.operation.compare(0, prefix.size(), prefix) == 0)
             found.push_back(line);
     return found;
+}
+
+int HeldLevelAfterAChange(FluidSynthOutput& synth)
+{
+    const int frames = SynthSampleRate / 10;
+    std::vector<short> samples(2 * static_cast<std::size_t>(frames));
+    int rendered = synth.RenderSamples(samples.data(), frames);
+    rendered &= synth.RenderSamples(samples.data(), frames);
+    int loudest = 0;
+    for (short sample : samples)
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    return rendered ? loudest : -1;
 }

@@ -2,8 +2,11 @@
 // writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+class FluidSynthOutput;
 
 // Points TUNEHOUND_MIDI_OUT at the log backend writing path.
 void UseLogOutput(const std::string& path);
@@ -28,3 +31,10 @@ std::vector<std::string> LoggedOperations(const std::string& path);
 
 // The lines whose operation begins with prefix.
 std::vector<LogLine> LinesStartingWith(const std::vector<LogLine>& lines, const std::string& prefix);
+
+// A note whose level holds while it sounds: church organ, then C4 at velocity 100.
+inline const std::uint32_t HeldOrganNote[] = {0x0013C0, 0x643C90};
+
+// The loudest sample of a tenth of a second, rendered after another tenth that lets a
+// change of level settle.
+int HeldLevelAfterAChange(FluidSynthOutput& synth);

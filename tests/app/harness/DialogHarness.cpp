@@ -1,13 +1,32 @@
 #include "harness/DialogHarness.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTest>
 
-DialogHarness::DialogHarness()
+#include "collect/FoundList.h"
+#include "collect/MidiDownload.h"
+#include "support/TempDirectory.h"
+
+DialogHarness::DialogHarness(const QByteArray& settingsFile)
 {
+    // Not XDG_CONFIG_HOME: Qt keeps the directory it found first for the whole process.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Directory() + QStringLiteral("/config"));
+    if (!settingsFile.isEmpty()) {
+        QDir().mkpath(QFileInfo(SettingsFilePath()).path());
+        QFile file(SettingsFilePath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(settingsFile) != settingsFile.size())
+            qWarning("DialogHarness: the settings file was not written");
+    }
     qputenv("TUNEHOUND_MIDI_OUT", ("log:" + MidiLogPath()).toUtf8());
     dialog_ = std::make_unique<CTunehoundDlg>();
     dialog_->Port().SetMessageHook([this](const std::string& text) { messages_.push_back(text); });
@@ -24,6 +43,11 @@ DialogHarness::~DialogHarness()
 QString DialogHarness::MidiLogPath() const
 {
     return QString::fromStdString(directory_.File("midi-out.log"));
+}
+
+QString DialogHarness::SettingsFilePath() const
+{
+    return Directory() + QStringLiteral("/config/Tunehound/Tunehound.conf");
 }
 
 QWidget* DialogHarness::Control(int control) const
@@ -74,4 +98,22 @@ void DialogHarness::Select(int control, int row)
     auto* list = ControlAs<QListWidget>(control);
     const QRect item = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+}
+
+void DialogHarness::AddFoundSong(const std::string& url, const std::string& title,
+                                 const std::vector<unsigned char>& song)
+{
+    char name[PathBufferSize];
+    SavedFileName(FoundCount.load(), url.c_str(), name);
+    WriteFileBytes(Directory().toStdString() + "/" + name, song);
+    AddFound(url.c_str(), title.c_str());
+    dialog_->Port().AddListLine(IDC_FOUND_LIST, title);
+}
+
+QMenu* DialogHarness::RightClickBackground()
+{
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(2, 2), dialog_->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(dialog_.get(), &rightClick);
+    QMenu* menu = dialog_->findChild<QMenu*>();
+    return menu && QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
 }

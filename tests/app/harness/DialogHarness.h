@@ -1,7 +1,9 @@
 // The real main window for QtTest cases: made in a fresh temporary working directory,
-// shown, with its message boxes recorded instead of shown.
+// with a settings directory of its own there in place of the user's, shown, with its
+// message boxes recorded instead of shown.
 #pragma once
 
+#include <QByteArray>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -22,9 +24,12 @@
         return QTest::qExec(&test, argc, argv);         \
     }
 
+class QMenu;
+
 class DialogHarness {
 public:
-    DialogHarness();    // chdir into a fresh directory, then the dialog
+    // chdir into a fresh directory, write the settings file when given, then the dialog.
+    explicit DialogHarness(const QByteArray& settingsFile = QByteArray());
     ~DialogHarness();   // ends the dialog if the test has not
 
     CTunehoundDlg& Dialog() { return *dialog_; }
@@ -37,10 +42,14 @@ public:
     void Click(int control);
     void TypeUrl(const QString& text);
     void Select(int control, int row);        // as the user's click would
+    QMenu* RightClickBackground();            // the menu it shows, once shown; null when none
+    // A found entry as a search leaves it: the saved file, the list entry and its line.
+    void AddFoundSong(const std::string& url, const std::string& title, const std::vector<unsigned char>& song);
 
     const std::vector<std::string>& Messages() const { return messages_; }
     QString Directory() const { return QString::fromStdString(directory_.Path()); }
     QString MidiLogPath() const;              // where the log MIDI backend writes
+    QString SettingsFilePath() const;         // Tunehound.conf, whether it exists or not
 
 private:
     TempDirectory directory_;
