@@ -4,12 +4,24 @@
 #include <cstring>
 #include <iterator>
 
+// Eight bytes a step, each step mixed by a multiply and a shift, so that a URL of 60 bytes
+// takes 8 steps rather than 60.
 uint32_t UrlIndex::Hash(const char* text)
 {
-    uint32_t hash = 2166136261u;
-    for (; *text; ++text)
-        hash = (hash ^ static_cast<unsigned char>(*text)) * 16777619u;
-    return hash;
+    const std::size_t length = std::strlen(text);
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + at, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text + at, length - at);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 29;
+    return static_cast<uint32_t>(hash);
 }
 
 void UrlIndex::Insert(const char* block)

@@ -9,13 +9,20 @@
 
 namespace {
 
-const char* const JavaScriptMarkers[] = {"JavaScript", "javascript", "JAVASCRIPT"};
-const char* const MediaMarkers[] = {".gif", "jpg",  ".GIF", "JPG",  ".wav", ".aif", "mp3", ".WAV",
+const char* const javaScriptMarkers[] = {"JavaScript", "javascript", "JAVASCRIPT"};
+const char* const mediaMarkers[] = {".gif", "jpg",  ".GIF", "JPG",  ".wav", ".aif", "mp3", ".WAV",
                                     ".AIF", "MP3",  ".ram", ".mpg", ".RAM", ".MPG", ".exe", ".EXE",
                                     ".pdf", ".PDF", ".zip", ".lzh", ".ZIP", ".LZH"};
-const char* const PersonalPageMarkers[] = {"/~"};
-const char* const PenaltyMarkers[] = {".edu", "yahoo", "%", "webring", "slashdot"};
-const char* const BonusMarkers[] = {"midi", "MIDI", "music", "MUSIC"};
+const char* const personalPageMarkers[] = {"/~"};
+const char* const penaltyMarkers[] = {".edu", "yahoo", "%", "webring", "slashdot"};
+const char* const bonusMarkers[] = {"midi", "MIDI", "music", "MUSIC"};
+
+// Every link of every page meets these tests.
+const PatternSet JavaScriptMarkers(javaScriptMarkers);
+const PatternSet MediaMarkers(mediaMarkers);
+const PatternSet PersonalPageMarkers(personalPageMarkers);
+const PatternSet PenaltyMarkers(penaltyMarkers);
+const PatternSet BonusMarkers(bonusMarkers);
 
 struct SortItem {
     char* url;
@@ -51,27 +58,26 @@ int IsAdmissible(const char* url)
 
 int NotMediaFile(const char* url)
 {
-    return ContainsAny(MediaMarkers, url) ? 0 : 1;
+    return MediaMarkers.FoundIn(url) ? 0 : 1;
 }
 
 int NotJavaScript(const char* url)
 {
-    return ContainsAny(JavaScriptMarkers, url) ? 0 : 1;
+    return JavaScriptMarkers.FoundIn(url) ? 0 : 1;
 }
 
 int ScoreUrl(const char* url)
 {
     int score = 2;
-    if (ContainsAny(PersonalPageMarkers, url))
+    if (PersonalPageMarkers.FoundIn(url))
         ++score;
-    if (ContainsAny(PenaltyMarkers, url))
+    if (PenaltyMarkers.FoundIn(url))
         --score;
     if (CountOccurrences("/", url) == 3)
         --score;
-    if (ContainsAny(BonusMarkers, url))
+    if (BonusMarkers.FoundIn(url))
         score += 2;
-    const char* const insideBaseDirectory[] = {BaseDirectory};
-    if (ContainsAny(insideBaseDirectory, 1, url))
+    if (std::strstr(url, BaseDirectory))
         score = 0;
     return score;
 }

@@ -73,6 +73,32 @@ int ContainsAny(const char* const* patterns, int count, const char* text)
     return FindFirstOf(0, static_cast<int>(std::strlen(text)), &position, patterns, count, text);
 }
 
+PatternSet::PatternSet(const char* const* patterns, int count)
+    : patterns_(patterns), equalTo_(), startingWith_()
+{
+    for (int i = 0; i < count && i < 32; ++i) {
+        const unsigned char first = static_cast<unsigned char>(patterns[i][0]);
+        if (patterns[i][0] != '\0' && patterns[i][1] == '\0')
+            equalTo_[first] |= 1u << i;
+        else
+            startingWith_[PairBucket(first, static_cast<unsigned char>(patterns[i][1]))] |= 1u << i;
+    }
+}
+
+// A pair bucket shared by other pairs only adds candidates; each is compared whole.
+int PatternSet::FoundIn(const char* text) const
+{
+    for (; *text; ++text) {
+        const unsigned char first = static_cast<unsigned char>(text[0]);
+        unsigned int candidates =
+            equalTo_[first] | startingWith_[PairBucket(first, static_cast<unsigned char>(text[1]))];
+        for (; candidates; candidates &= candidates - 1)
+            if (RestMatches(patterns_[__builtin_ctz(candidates)], text))
+                return 1;
+    }
+    return 0;
+}
+
 void CopyRange(int first, int last, const char* source, char* destination)
 {
     const long long length = static_cast<long long>(last) - first + 1;
@@ -135,8 +161,9 @@ char* NewTextBlock(const char* text)
 {
     char* block = static_cast<char*>(std::malloc(TextBufferSize));
     if (block) {
-        std::strncpy(block, text, TextBufferSize - 1);
-        block[TextBufferSize - 1] = '\0';
+        const std::size_t length = strnlen(text, TextBufferSize - 1);
+        std::memcpy(block, text, length);
+        block[length] = '\0';
     }
     return block;
 }

@@ -28,6 +28,34 @@ int ContainsAny(const char* const (&patterns)[Count], const char* text)
     return ContainsAny(patterns, Count, text);
 }
 
+// A fixed list of up to 32 patterns, each tested for anywhere in a text (as ContainsAny
+// does) in one pass over the text: at each position only the patterns that start with its
+// first two bytes (or a one-byte pattern equal to its first) are compared. The patterns
+// must outlive the set.
+class PatternSet {
+public:
+    template <int Count>
+    explicit PatternSet(const char* const (&patterns)[Count]) : PatternSet(patterns, Count)
+    {
+        static_assert(Count <= 32, "a pattern set holds at most 32 patterns");
+    }
+    PatternSet(const char* const* patterns, int count);
+
+    // 1 when any of the patterns occurs anywhere in text.
+    int FoundIn(const char* text) const;
+
+private:
+    static constexpr int PairBuckets = 1024;
+    static int PairBucket(unsigned char first, unsigned char second)
+    {
+        return (first * 31 + second) & (PairBuckets - 1);
+    }
+
+    const char* const* patterns_;
+    unsigned int equalTo_[256];                // bit i: pattern i is that one byte
+    unsigned int startingWith_[PairBuckets];   // bit i: pattern i's first two bytes hash there
+};
+
 // Copies source[first..last] into destination (256 bytes), leaving out CR and LF.
 // A range of 256 bytes or more is refused: the status line says so and destination is empty.
 void CopyRange(int first, int last, const char* source, char* destination);
