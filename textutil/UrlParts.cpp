@@ -1,5 +1,7 @@
 #include "textutil/UrlParts.h"
 
+#include <initializer_list>
+
 #include "textutil/TextScan.h"
 
 namespace {
@@ -16,7 +18,8 @@ struct SchemeBytes {
             of[c] = of[c - 'a' + 'A'] = SchemeStart | SchemeByte;
         for (int c = '0'; c <= '9'; ++c)
             of[c] = SchemeByte;
-        of['+'] = of['-'] = of['.'] = SchemeByte;
+        for (const char c : {'+', '-', '.'})
+            of[static_cast<unsigned char>(c)] = SchemeByte;
     }
 
     bool Is(char c, unsigned char kind) const { return of[static_cast<unsigned char>(c)] & kind; }
