@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
@@ -38,9 +39,9 @@ bool CopyLinkValue(int start, int length, char* link)
     return true;
 }
 
-// The catalogue steps of a downloaded link. Returns where the next anchor search starts:
-// the anchor's ">" when there is one, else the link's first character.
-int CatalogueDownload(const char* link, int start, int length)
+// The catalogue steps of a link downloaded under number. Returns where the next anchor
+// search starts: the anchor's ">" when there is one, else the link's first character.
+int CatalogueDownload(const char* link, int number, int start, int length)
 {
     char title[TextBufferSize] = "";
     int tagClose = 0;
@@ -51,8 +52,8 @@ int CatalogueDownload(const char* link, int start, int length)
         if (FindFirstOf(tagClose, length, &textClose, textEnd, 1, PageBuffer))
             CopyRange(tagClose + 1, textClose - 1, PageBuffer, title);
     }
-    AppendDownloadList(FoundCount.load(), title, link);
-    AddFound(link, title);
+    AppendDownloadList(number, title, link);
+    AddFound(number, link, title);
     ActiveWindow().AddListLine(IDC_FOUND_LIST, title);
     ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
     return next;
@@ -72,8 +73,9 @@ void ProcessAnchorLinks(int length)
             return;
         if (!IsMailLink(link)) {
             ResolveLink(link);
-            if (g_searching.load() == 1 && DownloadMidi(link))
-                start = CatalogueDownload(link, start, length);
+            int number = 0;
+            if (g_searching.load() == 1 && DownloadMidi(link, &number))
+                start = CatalogueDownload(link, number, start, length);
             AddStock(link);
         }
         if (!FindFirstOf(start, length, &found, anchorStarts, 2, PageBuffer))

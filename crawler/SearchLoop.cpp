@@ -7,11 +7,13 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
+#include "crawler/SearchFile.h"
 #include "crawler/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
 
 std::atomic<int> g_searching{0};
+std::atomic<int> g_searchHasRun{0};
 
 namespace {
 
@@ -45,10 +47,13 @@ void JoinEndedThread()
 unsigned int SearchThreadProc(void*)
 {
     int stock = StockCount.load();
-    while (stock > 0 && g_searching.load() == 1) {
+    for (int pages = 1; stock > 0 && g_searching.load() == 1; ++pages) {
         RunOnePass();
+        if (pages % PagesBetweenSaves == 0)
+            SaveSearch();
         stock = StockCount.load();
     }
+    SaveSearch();
     ActiveWindow().SetText(IDC_STATUS, stock != 0 ? "停止しました。" : "URLを全て処理しました。");
     g_searching.store(0);
     return 0;
@@ -69,6 +74,7 @@ void StartSearchThread()
         return;
     ResumeTransfers();
     g_searching.store(1);
+    g_searchHasRun.store(1);
     searchThreadAlive.store(1);
     searchThread = std::thread([] {
         SearchThreadProc(nullptr);

@@ -1,5 +1,6 @@
-// tunehound-cli search: adds the URLs as Add URL does, starts the search as Start Search
-// does, and returns once the search thread has ended.
+// tunehound-cli search: shows the found list the catalogue restores, with --resume restores
+// the search file's lists, adds the URLs as Add URL does, starts the search as Start
+// Search does, and returns once the search thread has ended.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -14,17 +15,21 @@
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/Interrupts.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
 
 namespace {
 
-const char searchUsage[] = "usage: tunehound-cli search [--no-check] [--max-passes N] URL...\n";
+const char searchUsage[] =
+    "usage: tunehound-cli search [--no-check] [--max-passes N] [--resume] URL...\n"
+    "       tunehound-cli search [--no-check] [--max-passes N] --resume\n";
 
 constexpr int WaitPollMilliseconds = 10;
 
 struct SearchOptions {
     bool checkUrls = true;
     int maxPasses = 0;   // 0: no limit
+    bool resume = false;
     std::vector<const char*> urls;
 };
 
@@ -43,6 +48,8 @@ bool ParseOptions(int argc, char** argv, SearchOptions* options)
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-check") == 0)
             options->checkUrls = false;
+        else if (std::strcmp(argv[i], "--resume") == 0)
+            options->resume = true;
         else if (std::strcmp(argv[i], "--max-passes") == 0) {
             if (i + 1 >= argc || !ParsePassCount(argv[++i], &options->maxPasses))
                 return false;
@@ -51,7 +58,7 @@ bool ParseOptions(int argc, char** argv, SearchOptions* options)
         else
             options->urls.push_back(argv[i]);
     }
-    return !options->urls.empty();
+    return !options->urls.empty() || options->resume;
 }
 
 // The console window, counting the passes: the search thread writes the stock counter
@@ -113,6 +120,9 @@ int RunSearchCommand(int argc, char** argv)
     PassCountingWindow window(options.maxPasses);
     SetWindow(&window);
     StartUpProgram();
+    RestoreCollection();
+    if (options.resume)
+        RestoreSearch();
     window.SetChecked(IDC_CHECK_URL, options.checkUrls);
     for (const char* url : options.urls) {
         window.SetText(IDC_URL_EDIT, url);

@@ -19,10 +19,12 @@
 #include "app/qt/DialogUnits.h"
 #include "app/qt/HelpPage.h"
 #include "app/qt/MainTemplate.h"
+#include "crawler/SearchFile.h"
 
 namespace {
 
 const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
+const char clearSearchItemText[] = "探索リストを空にする";
 
 // The page text takes Return for itself, so that it does not press the default button.
 class PageTextEdit : public QPlainTextEdit {
@@ -130,7 +132,8 @@ void CTunehoundDlg::CreateControls()
     }
 }
 
-// The desktop owns the window menu, so the about item goes in the background's own menu.
+// The desktop owns the window menu, so the about item goes in the background's own menu,
+// with the item that empties the search lists.
 void CTunehoundDlg::CreateContextMenu()
 {
     contextMenu_ = new QMenu(this);
@@ -138,6 +141,8 @@ void CTunehoundDlg::CreateContextMenu()
     contextMenu_->addSeparator();
     connect(contextMenu_->addAction(QString::fromUtf8(aboutItemText)), &QAction::triggered, this,
             &CTunehoundDlg::OnAbout);
+    connect(contextMenu_->addAction(QString::fromUtf8(clearSearchItemText)), &QAction::triggered,
+            this, &CTunehoundDlg::OnClearSearch);
 }
 
 void CTunehoundDlg::RouteCommands()
@@ -170,6 +175,8 @@ void CTunehoundDlg::OnInitDialog()
         if (MainTemplate[i].startUpText)
             window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);
     StartUpProgram();
+    RestoreCollection();
+    RestoreSearch();
     window_->SetText(IDC_URL_EDIT, "http://");
     window_->SetChecked(IDC_CHECK_URL, true);
 }
@@ -198,6 +205,11 @@ void CTunehoundDlg::OnAbout()
 {
     CAboutDlg about(this);
     about.exec();
+}
+
+void CTunehoundDlg::OnClearSearch()
+{
+    ClearSearchLists();
 }
 
 void CTunehoundDlg::OnStartStop()

@@ -31,6 +31,7 @@ private:
 
     void OnInitDialog();
     void OnAbout();
+    void OnClearSearch();
     void OnStartStop();
     void OnAddUrl();
     void OnPlayStop();

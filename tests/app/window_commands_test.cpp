@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchLoop.h"
@@ -47,7 +48,7 @@ void AddFoundSong(DialogHarness& window, const std::string& url, const std::stri
     char name[PathBufferSize];
     SavedFileName(FoundCount.load(), url.c_str(), name);
     WriteFileBytes(window.Directory().toStdString() + "/" + name, EighthNotesSong(64));
-    AddFound(url.c_str(), title.c_str());
+    AddFound(FoundCount.load(), url.c_str(), title.c_str());
     window.Dialog().Port().AddListLine(IDC_FOUND_LIST, title);
 }
 

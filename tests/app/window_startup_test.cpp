@@ -163,9 +163,10 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
     const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.size(), 3);
     QVERIFY(items[0]->isSeparator());
     QCOMPARE(items[1]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    QCOMPARE(items[2]->text(), QString::fromUtf8("探索リストを空にする"));
     menu->hide();
 
     QString caption, version, okText, fontFamily;

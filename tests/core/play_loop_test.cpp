@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/Commands.h"
+#include "collect/FoundList.h"
 #include "crawler/CrawlLists.h"
 #include "playback/PlayLoop.h"
 #include "support/PlaybackFixture.h"
@@ -45,7 +46,8 @@ protected:
         char number[8];
         std::snprintf(number, sizeof number, "%04d_", FoundCount.load());
         WriteFileBytes(directory_.File(number + lastComponent), bytes);
-        AddFound(("http://example.com/midi/" + lastComponent).c_str(), lastComponent.c_str());
+        AddFound(FoundCount.load(), ("http://example.com/midi/" + lastComponent).c_str(),
+                 lastComponent.c_str());
     }
 
     bool WaitForPlayStatusTexts(std::size_t count)

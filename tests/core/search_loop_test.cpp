@@ -10,6 +10,7 @@
 
 #include "app/Commands.h"
 #include "app/Lifecycle.h"
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
@@ -104,19 +105,6 @@ TEST_F(SearchLoopTest, AnHttpsLinkIsVisitedAndItsMidiFileSaved)
               "0000,Tune," + secure.Url("/songs/tune.mid") + "\r\n");
     EXPECT_EQ(secure.RequestCount("/songs/tune.mid"), 2);   // the download, then the visit
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), allDone);
-}
-
-TEST_F(SearchLoopTest, ASecondRunAppendsToTheCatalogueAndNumbersFromZero)
-{
-    AddSongSite();
-    Search({server.Url("/")});
-    StartUpProgram();
-    Search({server.Url("/")});
-
-    const std::string line = "0000,Song," + server.Url("/song.mid") + "\r\n";
-    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), line + line);
-    EXPECT_EQ(ReadFileBytes(directory.File("0000_song.mid")), FixtureSongBytes());
-    EXPECT_EQ(server.RequestCount("/song.mid"), 4);
 }
 
 TEST_F(SearchLoopTest, AnErrorPageIsScannedLikeAnyPage)

@@ -1,0 +1,96 @@
+#include "collect/SavedSongs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "collect/MidiDownload.h"
+
+namespace {
+
+// Start-up fills these, the search thread asks and adds.
+std::mutex songsLock;
+std::unordered_set<std::string> heldUrls;
+std::set<Sha256Digest> heldDigests;
+std::vector<std::string> filesToHash;   // the catalogue's files not hashed yet
+
+// Every URL that the collection holds enters here, from the catalogue and from this run.
+void HoldUrl(const char* url)
+{
+    heldUrls.insert(url);
+}
+
+void HashCataloguedFiles()
+{
+    for (const std::string& name : filesToHash) {
+        char path[PathBufferSize];
+        SavedFilePath(name.c_str(), path);
+        Sha256Digest digest;
+        if (Sha256OfFile(path, &digest))
+            heldDigests.insert(digest);
+    }
+    filesToHash.clear();
+    filesToHash.shrink_to_fit();
+}
+
+}  // namespace
+
+void ForgetSavedSongs()
+{
+    std::lock_guard<std::mutex> guard(songsLock);
+    heldUrls.clear();
+    heldDigests.clear();
+    filesToHash.clear();
+}
+
+void HoldCataloguedSong(const char* url, const char* name)
+{
+    std::lock_guard<std::mutex> guard(songsLock);
+    HoldUrl(url);
+    filesToHash.emplace_back(name);
+}
+
+void HoldNewSong(const char* url, const Sha256Digest& digest)
+{
+    std::lock_guard<std::mutex> guard(songsLock);
+    HoldUrl(url);
+    heldDigests.insert(digest);
+}
+
+bool IsUrlHeld(const char* url)
+{
+    std::lock_guard<std::mutex> guard(songsLock);
+    return heldUrls.count(url) != 0;
+}
+
+bool IsDigestHeld(const Sha256Digest& digest)
+{
+    std::lock_guard<std::mutex> guard(songsLock);
+    HashCataloguedFiles();
+    return heldDigests.count(digest) != 0;
+}
+
+bool Sha256OfFile(const char* path, Sha256Digest* digest)
+{
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    Sha256 hash;
+    unsigned char piece[65536];
+    ssize_t got = 0;
+    while ((got = read(file, piece, sizeof piece)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        hash.Add(piece, static_cast<std::size_t>(got));
+    }
+    close(file);
+    return got == 0 && hash.Finish(digest);
+}
