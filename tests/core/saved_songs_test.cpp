@@ -2,28 +2,18 @@
 // collection holds after the catalogue is read and as this run saves.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "collect/Catalogue.h"
 #include "collect/MidiDownload.h"
 #include "collect/SavedSongs.h"
 #include "platform/Sha256.h"
+#include "support/DigestHex.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDirectory.h"
 
 namespace {
-
-std::string Hex(const Sha256Digest& digest)
-{
-    std::string hex;
-    char pair[3];
-    for (unsigned char byte : digest) {
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        hex += pair;
-    }
-    return hex;
-}
 
 Sha256Digest DigestOf(const std::string& bytes, std::size_t piece)
 {
@@ -50,7 +40,7 @@ TEST(Sha256Test, TheStandardVectors)
     };
     for (const auto& vector : vectors)
         for (std::size_t piece : {std::size_t(1), std::size_t(63), std::size_t(1000000)})
-            EXPECT_EQ(Hex(DigestOf(vector.bytes, piece)), vector.digest) << vector.bytes.size();
+            EXPECT_EQ(DigestHex(DigestOf(vector.bytes, piece)), vector.digest) << vector.bytes.size();
 }
 
 TEST(Sha256Test, AFinishedHashStartsOverAndAFileHashesAsItsBytes)
@@ -62,7 +52,7 @@ TEST(Sha256Test, AFinishedHashStartsOverAndAFileHashesAsItsBytes)
     ASSERT_TRUE(hash.Finish(&first));
     Sha256Digest empty = {};
     ASSERT_TRUE(hash.Finish(&empty));
-    EXPECT_EQ(Hex(empty), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(DigestHex(empty), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 
     const std::string bytes(200000, 'm');
     WriteFileText("song.mid", bytes);
