@@ -6,8 +6,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-DialogHarness::DialogHarness()
+DialogHarness::DialogHarness(const std::function<void()>& prepare)
 {
+    if (prepare)
+        prepare();
     qputenv("TUNEHOUND_MIDI_OUT", ("log:" + MidiLogPath()).toUtf8());
     dialog_ = std::make_unique<CTunehoundDlg>();
     dialog_->Port().SetMessageHook([this](const std::string& text) { messages_.push_back(text); });

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@
 
 class DialogHarness {
 public:
-    DialogHarness();    // chdir into a fresh directory, then the dialog
+    // chdir into a fresh directory, prepare what it holds at start, then the dialog.
+    explicit DialogHarness(const std::function<void()>& prepare = {});
     ~DialogHarness();   // ends the dialog if the test has not
 
     CTunehoundDlg& Dialog() { return *dialog_; }
