@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/CatalogueLine.h"
+#include "collect/DirectoryFiles.h"
 #include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "collect/NumberedSave.h"
@@ -18,14 +19,6 @@
 const char CatalogueFileName[] = "DownloadList.txt";
 
 namespace {
-
-bool IsSavedFile(const char* name)
-{
-    char path[PathBufferSize];
-    SavedFilePath(name, path);
-    struct stat status = {};
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // Feeds the catalogue's bytes to reader; a catalogue that is not a regular file (a
 // directory, a pipe that would never end) is read as empty.
@@ -57,15 +50,17 @@ void ReadCatalogue()
     ResetFoundList();
     ForgetSavedSongs();
     int highest = -1;
-    CatalogueLineReader reader([&highest](const CatalogueLine& line) {
+    const DirectoryFiles files(WorkingDirectory[0] ? WorkingDirectory : ".");
+    CatalogueLineReader reader([&](const CatalogueLine& line) {
         if (line.number > highest)
             highest = line.number;
         char name[PathBufferSize];
         SavedFileName(line.number, line.url, name);
-        if (IsSavedFile(name) && AddFound(line.number, line.url, line.title))
-            HoldCataloguedSong(line.url, name);
+        if (files.HoldsRegularFile(name))
+            AddFound(line.number, line.url, line.title);
     });
     FeedCatalogue(&reader);
+    HoldCataloguedSongs(FoundCount.load());
     ContinueNumbersAfter(highest);
 }
 

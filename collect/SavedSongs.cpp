@@ -8,17 +8,19 @@
 #include <set>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 
 namespace {
 
-// Start-up fills these, the search thread asks and adds.
+// Start-up sets these, the search thread asks and adds.
 std::mutex songsLock;
 std::unordered_set<std::string> heldUrls;
 std::set<Sha256Digest> heldDigests;
-std::vector<std::string> filesToHash;   // the catalogue's files not hashed yet
+int cataloguedSongs = 0;        // the found list's first entries, the catalogue's songs
+bool cataloguedUrlsHeld = true;
+bool cataloguedFilesHashed = true;
 
 // Every URL that the collection holds enters here, from the catalogue and from this run.
 void HoldUrl(const char* url)
@@ -26,17 +28,29 @@ void HoldUrl(const char* url)
     heldUrls.insert(url);
 }
 
+void HoldCataloguedUrls()
+{
+    if (cataloguedUrlsHeld)
+        return;
+    for (int i = 0; i < cataloguedSongs; ++i)
+        HoldUrl(FoundAt(i).url);
+    cataloguedUrlsHeld = true;
+}
+
 void HashCataloguedFiles()
 {
-    for (const std::string& name : filesToHash) {
+    if (cataloguedFilesHashed)
+        return;
+    for (int i = 0; i < cataloguedSongs; ++i) {
+        char name[PathBufferSize];
         char path[PathBufferSize];
-        SavedFilePath(name.c_str(), path);
+        SavedFileName(FoundAt(i).number, FoundAt(i).url, name);
+        SavedFilePath(name, path);
         Sha256Digest digest;
         if (Sha256OfFile(path, &digest))
             heldDigests.insert(digest);
     }
-    filesToHash.clear();
-    filesToHash.shrink_to_fit();
+    cataloguedFilesHashed = true;
 }
 
 }  // namespace
@@ -46,14 +60,15 @@ void ForgetSavedSongs()
     std::lock_guard<std::mutex> guard(songsLock);
     heldUrls.clear();
     heldDigests.clear();
-    filesToHash.clear();
+    cataloguedSongs = 0;
 }
 
-void HoldCataloguedSong(const char* url, const char* name)
+void HoldCataloguedSongs(int count)
 {
     std::lock_guard<std::mutex> guard(songsLock);
-    HoldUrl(url);
-    filesToHash.emplace_back(name);
+    cataloguedSongs = count;
+    cataloguedUrlsHeld = false;
+    cataloguedFilesHashed = false;
 }
 
 void HoldNewSong(const char* url, const Sha256Digest& digest)
@@ -66,6 +81,7 @@ void HoldNewSong(const char* url, const Sha256Digest& digest)
 bool IsUrlHeld(const char* url)
 {
     std::lock_guard<std::mutex> guard(songsLock);
+    HoldCataloguedUrls();
     return heldUrls.count(url) != 0;
 }
 
