@@ -3,14 +3,27 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
+
+namespace {
+
+// Offsets into the names are 32 bits wide.
+constexpr std::size_t MostNameBytes = std::numeric_limits<std::uint32_t>::max() - 512;
+
+}  // namespace
 
 DirectoryFiles::DirectoryFiles(const char* path) : directory_(opendir(path))
 {
     if (!directory_)
         return;
     std::vector<std::pair<std::uint32_t, bool>> listed;
+    listedAll_ = true;
     while (const dirent* entry = readdir(directory_)) {
+        if (names_.size() > MostNameBytes) {
+            listedAll_ = false;
+            break;
+        }
         const bool typed = entry->d_type == DT_REG;
         if (!typed && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             continue;
@@ -50,17 +63,20 @@ void DirectoryFiles::Insert(std::uint32_t start, bool typed)
 
 bool DirectoryFiles::HoldsRegularFile(const char* name) const
 {
-    if (slots_.empty())
+    if (!directory_)
         return false;
     const std::uint32_t hash = Hash(name);
     for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot].start != 0;
          slot = (slot + 1) & (slots_.size() - 1)) {
         const Slot& entry = slots_[slot];
-        if (entry.hash != hash || std::strcmp(names_.c_str() + entry.start - 1, name) != 0)
-            continue;
-        struct stat status = {};
-        return entry.typed ||
-               (fstatat(dirfd(directory_), name, &status, 0) == 0 && S_ISREG(status.st_mode));
+        if (entry.hash == hash && std::strcmp(names_.c_str() + entry.start - 1, name) == 0)
+            return entry.typed || IsRegularFile(name);
     }
-    return false;
+    return !listedAll_ && IsRegularFile(name);
+}
+
+bool DirectoryFiles::IsRegularFile(const char* name) const
+{
+    struct stat status = {};
+    return fstatat(dirfd(directory_), name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }

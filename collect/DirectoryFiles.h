@@ -16,7 +16,8 @@ public:
     DirectoryFiles(const DirectoryFiles&) = delete;
     DirectoryFiles& operator=(const DirectoryFiles&) = delete;
 
-    // Entries the listing cannot type (links, some file systems) are asked about with stat.
+    // Entries the listing cannot type (links, some file systems), and every name when the
+    // directory held too many to list, are asked about with stat.
     bool HoldsRegularFile(const char* name) const;
 
 private:
@@ -29,7 +30,10 @@ private:
     static std::uint32_t Hash(const char* name);
     void Insert(std::uint32_t start, bool typed);
 
+    bool IsRegularFile(const char* name) const;
+
     DIR* directory_;
+    bool listedAll_ = false;
     std::string names_;        // every listed name with its NUL
     std::vector<Slot> slots_;  // a power of two, at least twice the names
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "collect/WholeFileWrite.h"
 #include "crawler/CrawlLists.h"

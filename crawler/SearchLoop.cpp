@@ -47,10 +47,13 @@ void JoinEndedThread()
 unsigned int SearchThreadProc(void*)
 {
     int stock = StockCount.load();
-    for (int pages = 1; stock > 0 && g_searching.load() == 1; ++pages) {
+    int pagesSinceSave = 0;
+    while (stock > 0 && g_searching.load() == 1) {
         RunOnePass();
-        if (pages % PagesBetweenSaves == 0)
+        if (++pagesSinceSave == PagesBetweenSaves) {
             SaveSearch();
+            pagesSinceSave = 0;
+        }
         stock = StockCount.load();
     }
     SaveSearch();

@@ -222,6 +222,16 @@ TEST_F(ReadCatalogueTest, ACatalogueThatIsNotAFileReadsAsEmpty)
     EXPECT_EQ(NextNumber(), 0);
 }
 
+TEST_F(ReadCatalogueTest, ALinkCountsAsTheFileItLeadsTo)
+{
+    WriteFileText(CatalogueFileName, "0000,A,http://h/a.mid\r\n0001,B,http://h/b.mid\r\n");
+    WriteFileText("elsewhere.mid", "MThd");
+    ASSERT_EQ(symlink("elsewhere.mid", "0000_a.mid"), 0);
+    ASSERT_EQ(symlink("nothing.mid", "0001_b.mid"), 0);
+    ReadCatalogue();
+    EXPECT_EQ(Found(), (std::vector<Parsed>{{0, "A", "http://h/a.mid"}}));
+}
+
 TEST_F(ReadCatalogueTest, AReadReplacesWhatWasKnown)
 {
     WriteFileText(CatalogueFileName, "0004,D,http://h/d.mid\r\n");
