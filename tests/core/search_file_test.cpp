@@ -70,14 +70,6 @@ TEST(SearchFileBytesTest, RecordsGiveEachUrlByLengthSoAnyByteButNulComesBack)
 
 class SearchFileTest : public StartedProgramFixture {
 protected:
-    void AddUrls(const std::vector<std::string>& urls)
-    {
-        for (const std::string& url : urls) {
-            window.SetText(IDC_URL_EDIT, url);
-            AddUrlFromEdit();
-        }
-    }
-
     SearchSnapshot Saved()
     {
         const std::string bytes = ReadFileBytes(directory.File(SearchFileName));

@@ -33,14 +33,6 @@ const char allDone[] = "URLを全て処理しました。";
 
 class SearchLoopTest : public StartedProgramFixture {
 protected:
-    void AddUrls(const std::vector<std::string>& urls)
-    {
-        for (const std::string& url : urls) {
-            window.SetText(IDC_URL_EDIT, url);
-            AddUrlFromEdit();
-        }
-    }
-
     void Search(const std::vector<std::string>& urls)
     {
         AddUrls(urls);

@@ -9,24 +9,9 @@
 
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchFile.h"
-#include "platform/Sha256.h"
+#include "tests/support/DigestHex.h"
 
 namespace {
-
-std::string DigestHex(const std::string& bytes)
-{
-    Sha256 hash;
-    hash.Add(bytes.data(), bytes.size());
-    Sha256Digest digest = {};
-    hash.Finish(&digest);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : digest) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
-}
 
 bool SameLists(const SearchSnapshot& a, const SearchSnapshot& b)
 {
@@ -46,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] & 1)
-        bytes = "tunehound-search 1 " + std::to_string(bytes.size()) + " " + DigestHex(bytes) + "\n" + bytes;
+        bytes = "tunehound-search 1 " + std::to_string(bytes.size()) + " " + Sha256Hex(bytes) + "\n" + bytes;
     SearchSnapshot snapshot;
     if (!ParseSearchFile(bytes.data(), bytes.size(), &snapshot))
         return 0;
