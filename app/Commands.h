@@ -6,3 +6,4 @@ void AddUrlFromEdit();         // Add URL: append the URL edit's text to the sto
 void PlayOrStopPlayback();     // Play MIDI File: start playback, or stop it
 void FoundSelectionChanged();  // a new selection in the found list stops playback
 int QuitRefused();             // Quit: 1 (after saying why) while a search runs
+void ClearSearchLists();       // empty the stock and visited lists and the search file

@@ -1,8 +1,10 @@
 // Start-up and shutdown of the engine: the working directory, the lists and the workers.
 #include "app/Lifecycle.h"
 
+#include "collect/Catalogue.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
 #include "playback/PlayLoop.h"
 #include "platform/HttpClient.h"
@@ -25,6 +27,13 @@ void StartUpProgram()
 {
     CaptureWorkingDirectory();
     ResetCrawlLists();
+    g_searchHasRun.store(0);
+}
+
+void RestoreCollection()
+{
+    ReadCatalogue();
+    ShowFoundList();
 }
 
 void EndWorkers()
@@ -36,5 +45,7 @@ void EndWorkers()
 
 void ShutdownCleanup()
 {
+    if (g_searchHasRun.load() == 1)
+        SaveSearch();
     ResetCrawlLists();
 }

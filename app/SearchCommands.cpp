@@ -1,8 +1,10 @@
-// The search commands of the main window: Start Search, Add URL and Quit.
+// The search commands of the main window: Start Search, Add URL, Quit and the menu's
+// emptying of the search lists.
 #include <string>
 
 #include "app/Commands.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
 #include "crawler/UrlPolicy.h"
 #include "platform/Window.h"
@@ -40,4 +42,17 @@ int QuitRefused()
         return 0;
     ActiveWindow().ShowMessage("検索中は終了できません。");
     return 1;
+}
+
+// A search thread still ending its pass would save its lists after they were emptied.
+void ClearSearchLists()
+{
+    if (SearchThreadAlive()) {
+        ActiveWindow().ShowMessage("検索中は実行できません。");
+        return;
+    }
+    ResetSearchLists();
+    RemoveSearchFile();
+    g_searchHasRun.store(0);
+    RefreshLists();
 }

@@ -1,53 +1,62 @@
-// The found list: its entries, its count and the lock that guards its changes.
+// The found list: its blocks, its count and the lock that guards its changes.
 #include "collect/FoundList.h"
 
-#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <new>
 
-#include "textutil/TextScan.h"
-
-FoundEntry FoundList[ListSlots];
 std::atomic<int> FoundCount{0};
 
 namespace {
 
-std::mutex foundLock;   // the search thread adds, the window's thread resets
+constexpr int BlockEntries = 1024;
+// Room for far more entries than memory holds (each block is about half a megabyte).
+constexpr int MostBlocks = 65536;
+
+// blocks[i] holds entries i * BlockEntries onwards; it is set before the count that first
+// covers it is published, and released only by ResetFoundList.
+FoundEntry* blocks[MostBlocks];
+std::mutex foundLock;   // the search thread and start-up add, the window's thread resets
+
+void CopyText(char* destination, const char* text)
+{
+    std::strncpy(destination, text, TextBufferSize - 1);
+    destination[TextBufferSize - 1] = '\0';
+}
 
 }  // namespace
 
-// The slot past the cap holds at most one uncounted entry; a new one replaces it.
-void AddFound(const char* url, const char* title)
+const FoundEntry& FoundAt(int index)
 {
-    std::lock_guard<std::mutex> guard(foundLock);
-    char* urlBlock = NewTextBlock(url);
-    char* titleBlock = NewTextBlock(title);
-    if (!urlBlock || !titleBlock) {
-        std::free(urlBlock);
-        std::free(titleBlock);
-        return;
-    }
-    const int count = FoundCount.load(std::memory_order_relaxed);
-    if (count == ListCap) {
-        std::free(FoundList[ListCap].url);
-        std::free(FoundList[ListCap].title);
-    }
-    FoundList[count] = {urlBlock, titleBlock};
-    if (count < ListCap)
-        FoundCount.store(count + 1, std::memory_order_release);
+    return blocks[index / BlockEntries][index % BlockEntries];
 }
 
-// The last slot is null or holds the uncounted entry, so it is released whatever the count.
+int AddFound(int number, const char* url, const char* title)
+{
+    std::lock_guard<std::mutex> guard(foundLock);
+    const int count = FoundCount.load(std::memory_order_relaxed);
+    const int block = count / BlockEntries;
+    if (block >= MostBlocks)
+        return 0;
+    if (!blocks[block]) {
+        blocks[block] = new (std::nothrow) FoundEntry[BlockEntries];
+        if (!blocks[block])
+            return 0;
+    }
+    FoundEntry& entry = blocks[block][count % BlockEntries];
+    entry.number = number;
+    CopyText(entry.url, url);
+    CopyText(entry.title, title);
+    FoundCount.store(count + 1, std::memory_order_release);
+    return 1;
+}
+
 void ResetFoundList()
 {
     std::lock_guard<std::mutex> guard(foundLock);
-    const int count = FoundCount.load(std::memory_order_relaxed);
-    for (int i = 0; i < count; ++i) {
-        std::free(FoundList[i].url);
-        std::free(FoundList[i].title);
+    for (FoundEntry*& block : blocks) {
+        delete[] block;
+        block = nullptr;
     }
-    std::free(FoundList[ListCap].url);
-    std::free(FoundList[ListCap].title);
-    for (FoundEntry& entry : FoundList)
-        entry = {nullptr, nullptr};
     FoundCount.store(0, std::memory_order_release);
 }

@@ -1,25 +1,27 @@
-// The MIDI files found in this run, in the order they were catalogued: a fixed array of
-// ListSlots slots, the entries in use being slots 0 to FoundCount - 1.
+// The MIDI files found: those the catalogue held at start, then this run's, in the order
+// they were catalogued. The list grows in blocks of fixed size, so an entry never moves
+// once added: the play thread reads entries while the search thread appends.
 #pragma once
 
 #include <atomic>
 
-// The size of every list of the program: the found list here, the crawl lists too.
-constexpr int ListSlots = 10000;
-constexpr int ListCap = ListSlots - 1;   // the most entries a stock or found list counts
+#include "textutil/TextScan.h"
 
 struct FoundEntry {
-    char* url;
-    char* title;
+    int number;   // the number of its catalogue line and of its saved file's name
+    char url[TextBufferSize];
+    char title[TextBufferSize];
 };
-
-extern FoundEntry FoundList[ListSlots];
 
 // Raised only after its entry is complete (release), so a reader that loads the count
 // (acquire) finds complete entries below it.
 extern std::atomic<int> FoundCount;
 
-void AddFound(const char* url, const char* title);
+// The entry at index, which must be below a value loaded from FoundCount.
+const FoundEntry& FoundAt(int index);
 
-// Releases every entry and sets the count to 0.
+// Appends an entry, url and title cut to 255 bytes; 0 when no memory is left for it.
+int AddFound(int number, const char* url, const char* title);
+
+// Releases every entry and sets the count to 0; no other thread may read the list then.
 void ResetFoundList();

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "collect/FoundList.h"
+#include "collect/Catalogue.h"
+#include "collect/NumberedSave.h"
+#include "collect/SavedSongs.h"
 #include "collect/WholeFileWrite.h"
 #include "fetch/HttpGet.h"
+#include "platform/Sha256.h"
 #include "textutil/AsciiCase.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
@@ -24,12 +27,6 @@ const char* const midiExtensions[] = {".mid", ".midi", ".kar"};
 unsigned char downloadBuffer[PageBufferSize];
 
 constexpr int TemporaryNameSize = 64;
-
-// The one temporary name a save goes through: one save runs at a time in a process.
-void TemporaryFileName(char* destination)
-{
-    std::snprintf(destination, TemporaryNameSize, ".tunehound-%ld.part", static_cast<long>(getpid()));
-}
 
 bool EndsWithMidiExtension(const char* text, int length)
 {
@@ -72,30 +69,36 @@ int IsMidiLink(const char* url)
     return parts.query.Defined() && HasMidiQueryValue(parts.query) ? 1 : 0;
 }
 
-int DownloadMidi(const char* url)
+int DownloadMidi(const char* url, int* number)
 {
     if (!IsMidiLink(url))
         return 0;
     unsigned int length = 0;
-    const int fetched = HttpGet(url, downloadBuffer, &length);
-    if (fetched) {
-        char name[PathBufferSize];
-        SavedFileName(FoundCount.load(), url, name);
-        SaveMidiFile(downloadBuffer, static_cast<int>(length), name);
-    }
-    return fetched;
+    if (!HttpGet(url, downloadBuffer, &length))
+        return 0;
+    return SaveMidiFile(downloadBuffer, static_cast<int>(length), url, number);
 }
 
-void SaveMidiFile(const unsigned char* bytes, int length, const char* name)
+// The one temporary name a save goes through: one save runs at a time in a process.
+int SaveMidiFile(const unsigned char* bytes, int length, const char* url, int* number)
 {
-    char path[PathBufferSize];
     char temporaryName[TemporaryNameSize];
     char temporaryPath[PathBufferSize];
-    SavedFilePath(name, path);
-    TemporaryFileName(temporaryName);
+    char savedName[PathBufferSize];
+    TemporaryFileName(".tunehound", temporaryName, sizeof temporaryName);
     SavedFilePath(temporaryName, temporaryPath);
-    if (!ReplaceFileWhole(path, temporaryPath, bytes, length > 0 ? static_cast<size_t>(length) : 0))
+    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    if (!WriteNewFile(temporaryPath, bytes, size) ||
+        !StoreDownload(temporaryPath, url, number, savedName)) {
         ShowError(103);
+        return 0;
+    }
+    Sha256 hash;
+    hash.Add(bytes, size);
+    Sha256Digest digest;
+    if (hash.Finish(&digest))
+        HoldNewSong(url, digest);
+    return 1;
 }
 
 void AppendDownloadList(int number, const char* title, const char* url)
@@ -104,7 +107,7 @@ void AppendDownloadList(int number, const char* title, const char* url)
     PadNumber(number, digits, 4);
     char line[1024];
     const int length = std::snprintf(line, sizeof line, "%s,%.255s,%.255s\r\n", digits, title, url);
-    if (!AppendWholeLine("DownloadList.txt", line, static_cast<size_t>(length)))
+    if (!AppendWholeLine(CatalogueFileName, line, static_cast<size_t>(length)))
         ShowError(103);
 }
 

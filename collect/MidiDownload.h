@@ -10,13 +10,19 @@ constexpr int PathBufferSize = 1024;
 // Reads the current directory into WorkingDirectory.
 void CaptureWorkingDirectory();
 
-int DownloadMidi(const char* url);
+// Fetches a MIDI link and saves its body (SaveMidiFile). 1 when saved, under *number.
+int DownloadMidi(const char* url, int* number);
 int IsMidiLink(const char* url);
-void SaveMidiFile(const unsigned char* bytes, int length, const char* name);
+
+// Saves bytes, the body fetched from url, under the first free numbered name
+// (StoreDownload) and holds it as a saved song. 1 when saved, under *number; on failure
+// the window shows error 103 and nothing is left behind.
+int SaveMidiFile(const unsigned char* bytes, int length, const char* url, int* number);
 void AppendDownloadList(int number, const char* title, const char* url);
 
-// The name a found file is saved and read back under: number to 4 digits, "_", and the
-// URL's last path component, composed in full. destination holds PathBufferSize bytes.
+// The name a found file is saved and read back under: number with at least 4 digits, "_",
+// and the URL's last path component, composed in full. destination holds PathBufferSize
+// bytes.
 void SavedFileName(int number, const char* url, char* destination);
 
 // WorkingDirectory, "/" unless it already ends in one, then name; the bare name when

@@ -32,18 +32,33 @@ bool EndsInsideALine(int file, off_t size)
 
 }  // namespace
 
-int ReplaceFileWhole(const char* path, const char* temporaryPath, const unsigned char* bytes,
-                     std::size_t length)
+void TemporaryFileName(const char* stem, char* destination, std::size_t size)
 {
-    // A leftover of a killed run is removed; O_EXCL then makes sure the bytes go into a
-    // new file of ours, never through a link someone left in its place.
-    unlink(temporaryPath);
-    const int file = open(temporaryPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::snprintf(destination, size, "%s-%ld.part", stem, static_cast<long>(getpid()));
+}
+
+int WriteNewFile(const char* path, const unsigned char* bytes, std::size_t length)
+{
+    // O_EXCL makes sure the bytes go into a new file of ours, never through a link
+    // someone left in its place.
+    unlink(path);
+    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (file < 0)
         return 0;
     const bool written = WriteAll(file, bytes, length);
     const bool closed = close(file) == 0;
-    if (written && closed && std::rename(temporaryPath, path) == 0)
+    if (written && closed)
+        return 1;
+    unlink(path);
+    return 0;
+}
+
+int ReplaceFileWhole(const char* path, const char* temporaryPath, const unsigned char* bytes,
+                     std::size_t length)
+{
+    if (!WriteNewFile(temporaryPath, bytes, length))
+        return 0;
+    if (std::rename(temporaryPath, path) == 0)
         return 1;
     unlink(temporaryPath);
     return 0;

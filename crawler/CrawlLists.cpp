@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "collect/FoundList.h"
 #include "crawler/UrlIndex.h"
 #include "platform/Window.h"
 #include "textutil/TextScan.h"
@@ -88,8 +89,13 @@ int AppendUnscoredStock(const char* url)
 
 void AddVisited()
 {
+    AppendVisited(CurrentUrl);
+}
+
+void AppendVisited(const char* url)
+{
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
-    char* block = NewTextBlock(CurrentUrl);
+    char* block = NewTextBlock(url);
     if (!block)
         return;
     const int count = VisitedCount.load(std::memory_order_relaxed);
@@ -164,7 +170,7 @@ void RefreshLists()
 
 // The last slot is null or holds the uncounted entry: no other operation writes it, so
 // it is released here whatever the count.
-void ResetCrawlLists()
+void ResetSearchLists()
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int stockCount = StockCount.load(std::memory_order_relaxed);
@@ -181,5 +187,10 @@ void ResetCrawlLists()
     visitedIndex.Clear();
     StockCount.store(0, std::memory_order_release);
     VisitedCount.store(0, std::memory_order_release);
+}
+
+void ResetCrawlLists()
+{
+    ResetSearchLists();
     ResetFoundList();
 }

@@ -1,12 +1,13 @@
-// The lists that drive the search: URLs still to visit and URLs visited, with the list of
-// MIDI files found (collect/FoundList.h). Each is a fixed array of ListSlots slots; entries
-// in use are slots 0 to count - 1.
+// The lists that drive the search: URLs still to visit and URLs visited. Each is a fixed
+// array of ListSlots slots; entries in use are slots 0 to count - 1.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 
-#include "collect/FoundList.h"
+// The size of each crawl list.
+constexpr int ListSlots = 10000;
+constexpr int ListCap = ListSlots - 1;   // the most entries the stock list counts
 
 struct StockEntry {
     char* url;
@@ -36,6 +37,8 @@ void AppendStock(const char* url, signed char score);
 // Add URL command does; refused on a full list. 1 when appended.
 int AppendUnscoredStock(const char* url);
 void AddVisited();
+// Appends url to the visited list as AddVisited does with CurrentUrl.
+void AppendVisited(const char* url);
 // Puts CurrentUrl back at the head of the stock list with its score, and takes it out of the
 // visited list, when its pass did not happen after all (a stop ended its fetch).
 void ReturnCurrentUrl();
@@ -43,5 +46,8 @@ int NotInStock(const char* url);
 int NotVisited(const char* url);
 void RefreshLists();
 
-// Releases every counted entry of the three lists and sets their counts to 0.
+// Releases every counted entry of the stock and visited lists and sets their counts to 0.
+void ResetSearchLists();
+
+// ResetSearchLists, and the found list emptied too.
 void ResetCrawlLists();

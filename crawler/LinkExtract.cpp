@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
@@ -44,9 +45,9 @@ bool ResolveAgainstPage(const char* link, char* url)
     return ResolveUrl(CurrentUrl, link, static_cast<int>(std::strlen(link)), url) == 1;
 }
 
-// The catalogue steps of a downloaded link. Returns where the next anchor search starts:
-// the anchor's ">" when there is one, else the link's first character.
-int CatalogueDownload(const char* link, int start, int length)
+// The catalogue steps of a link downloaded under number. Returns where the next anchor
+// search starts: the anchor's ">" when there is one, else the link's first character.
+int CatalogueDownload(const char* link, int number, int start, int length)
 {
     char title[TextBufferSize] = "";
     int tagClose = 0;
@@ -57,8 +58,8 @@ int CatalogueDownload(const char* link, int start, int length)
         if (FindFirstOf(tagClose, length, &textClose, textEnd, 1, PageBuffer))
             CopyRange(tagClose + 1, textClose - 1, PageBuffer, title);
     }
-    AppendDownloadList(FoundCount.load(), title, link);
-    AddFound(link, title);
+    AppendDownloadList(number, title, link);
+    AddFound(number, link, title);
     ActiveWindow().AddListLine(IDC_FOUND_LIST, title);
     ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
     return next;
@@ -78,8 +79,9 @@ void ProcessAnchorLinks(int length)
             return;
         char url[TextBufferSize];
         if (!IsMailLink(link) && ResolveAgainstPage(link, url)) {
-            if (g_searching.load() == 1 && DownloadMidi(url))
-                start = CatalogueDownload(url, start, length);
+            int number = 0;
+            if (g_searching.load() == 1 && DownloadMidi(url, &number))
+                start = CatalogueDownload(url, number, start, length);
             AddStock(url);
         }
         if (!FindFirstOf(start, length, &found, anchorStarts, 2, PageBuffer))

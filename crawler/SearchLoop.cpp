@@ -8,11 +8,13 @@
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
 #include "crawler/RobotsCheck.h"
+#include "crawler/SearchFile.h"
 #include "crawler/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
 
 std::atomic<int> g_searching{0};
+std::atomic<int> g_searchHasRun{0};
 
 namespace {
 
@@ -56,10 +58,16 @@ unsigned int SearchThreadProc(void*)
 {
     RetryRobotsServerErrors();
     int stock = StockCount.load();
+    int pagesSinceSave = 0;
     while (stock > 0 && g_searching.load() == 1) {
         RunOnePass();
+        if (++pagesSinceSave == PagesBetweenSaves) {
+            SaveSearch();
+            pagesSinceSave = 0;
+        }
         stock = StockCount.load();
     }
+    SaveSearch();
     const bool stopped = stopRequested.load() != 0 || stock != 0;
     ActiveWindow().SetText(IDC_STATUS, stopped ? "停止しました。" : "URLを全て処理しました。");
     g_searching.store(0);
@@ -83,6 +91,7 @@ void StartSearchThread()
     ResumeTransfers();
     stopRequested.store(0);
     g_searching.store(1);
+    g_searchHasRun.store(1);
     searchThreadAlive.store(1);
     searchThread = std::thread([] {
         SearchThreadProc(nullptr);

@@ -46,8 +46,9 @@ unsigned int PlayThreadProc(void*)
     }
     int unplayableInARow = 0;
     while (g_playing == 1) {
+        const FoundEntry& entry = FoundAt(index);
         char name[PathBufferSize];
-        SavedFileName(index, FoundList[index].url, name);
+        SavedFileName(entry.number, entry.url, name);
         ShowNowPlaying(name);
         if (!PlaybackGoesOn(PlayFile(name), FoundCount, &unplayableInARow))
             g_playing = 0;

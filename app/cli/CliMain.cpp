@@ -8,13 +8,14 @@
 namespace {
 
 const char usageText[] =
-    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] URL...\n"
+    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--resume] URL...\n"
     "       tunehound-cli play [--loop] FILE...\n"
     "       tunehound-cli render FILE.mid OUT.wav\n"
     "       tunehound-cli --help | --version\n"
     "\n"
     "search  crawls from the URLs, saving every MIDI file found into the current\n"
-    "        directory and cataloguing it in DownloadList.txt\n"
+    "        directory and cataloguing it in DownloadList.txt; --resume first takes\n"
+    "        back the search saved in .tunehound-search (no URL is then needed)\n"
     "play    plays MIDI files one after another (TUNEHOUND_MIDI_OUT chooses the\n"
     "        output: synth, alsa[:CLIENT:PORT] or log:PATH)\n"
     "render  renders a MIDI file through the synth (TUNEHOUND_SOUNDFONT) into a\n"

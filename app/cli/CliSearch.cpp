@@ -1,5 +1,6 @@
-// tunehound-cli search: adds the URLs as Add URL does, starts the search as Start Search
-// does, and returns once the search thread has ended.
+// tunehound-cli search: shows the found list the catalogue restores, with --resume restores
+// the search file's lists, adds the URLs as Add URL does, starts the search as Start
+// Search does, and returns once the search thread has ended.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +16,14 @@
 #include "app/cli/Interrupts.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/RobotsCheck.h"
+#include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
 
 namespace {
 
-const char searchUsage[] = "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] URL...\n";
+const char searchUsage[] =
+    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--resume] URL...\n"
+    "       tunehound-cli search [--no-check] [--no-robots] [--max-passes N] --resume\n";
 
 constexpr int WaitPollMilliseconds = 10;
 
@@ -27,6 +31,7 @@ struct SearchOptions {
     bool checkUrls = true;
     bool readRobots = true;
     int maxPasses = 0;   // 0: no limit
+    bool resume = false;
     std::vector<const char*> urls;
 };
 
@@ -47,6 +52,8 @@ bool ParseOptions(int argc, char** argv, SearchOptions* options)
             options->checkUrls = false;
         else if (std::strcmp(argv[i], "--no-robots") == 0)
             options->readRobots = false;
+        else if (std::strcmp(argv[i], "--resume") == 0)
+            options->resume = true;
         else if (std::strcmp(argv[i], "--max-passes") == 0) {
             if (i + 1 >= argc || !ParsePassCount(argv[++i], &options->maxPasses))
                 return false;
@@ -55,7 +62,7 @@ bool ParseOptions(int argc, char** argv, SearchOptions* options)
         else
             options->urls.push_back(argv[i]);
     }
-    return !options->urls.empty();
+    return !options->urls.empty() || options->resume;
 }
 
 // The console window, counting the passes: the search thread writes the stock counter
@@ -117,6 +124,9 @@ int RunSearchCommand(int argc, char** argv)
     PassCountingWindow window(options.maxPasses);
     SetWindow(&window);
     StartUpProgram();
+    RestoreCollection();
+    if (options.resume)
+        RestoreSearch();
     window.SetChecked(IDC_CHECK_URL, options.checkUrls);
     ReadRobotsTxt(options.readRobots);
     for (const char* url : options.urls) {

@@ -21,12 +21,14 @@
 #include "app/qt/MainTemplate.h"
 #include "app/qt/SoundSettingsDlg.h"
 #include "app/settings/SoundSettingsFile.h"
+#include "crawler/SearchFile.h"
 #include "platform/AlsaSequencerPorts.h"
 
 namespace {
 
 const char soundSettingsItemText[] = "演奏の設定…";
 const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
+const char clearSearchItemText[] = "探索リストを空にする";
 
 // The page text takes Return for itself, so that it does not press the default button.
 class PageTextEdit : public QPlainTextEdit {
@@ -134,13 +136,16 @@ void CTunehoundDlg::CreateControls()
     }
 }
 
-// The desktop owns the window menu, so the about item goes in the background's own menu.
+// The desktop owns the window menu, so the about item goes in the background's own menu,
+// after the playback settings and the item that empties the search lists.
 void CTunehoundDlg::CreateContextMenu()
 {
     contextMenu_ = new QMenu(this);
     contextMenu_->setSeparatorsCollapsible(false);
     connect(contextMenu_->addAction(QString::fromUtf8(soundSettingsItemText)), &QAction::triggered, this,
             &CTunehoundDlg::OnSoundSettings);
+    connect(contextMenu_->addAction(QString::fromUtf8(clearSearchItemText)), &QAction::triggered,
+            this, &CTunehoundDlg::OnClearSearch);
     contextMenu_->addSeparator();
     connect(contextMenu_->addAction(QString::fromUtf8(aboutItemText)), &QAction::triggered, this,
             &CTunehoundDlg::OnAbout);
@@ -177,6 +182,8 @@ void CTunehoundDlg::OnInitDialog()
         if (MainTemplate[i].startUpText)
             window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);
     StartUpProgram();
+    RestoreCollection();
+    RestoreSearch();
     window_->SetText(IDC_URL_EDIT, "http://");
     window_->SetChecked(IDC_CHECK_URL, true);
 }
@@ -214,6 +221,11 @@ void CTunehoundDlg::OnSoundSettings()
     AlsaSequencerPorts ports;
     CSoundSettingsDlg settings(this, ports, [this](const std::string& text) { window_->ShowMessage(text); });
     settings.exec();
+}
+
+void CTunehoundDlg::OnClearSearch()
+{
+    ClearSearchLists();
 }
 
 void CTunehoundDlg::OnStartStop()

@@ -33,6 +33,7 @@ private:
     void OnInitDialog();
     void OnAbout();
     void OnSoundSettings();
+    void OnClearSearch();
     void OnStartStop();
     void OnAddUrl();
     void OnPlayStop();

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchLoop.h"

@@ -159,10 +159,11 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
     QMenu* menu = window.RightClickBackground();
     QVERIFY(menu);
     const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.size(), 4);
     QCOMPARE(items[0]->text(), QString::fromUtf8("演奏の設定…"));   // sound_settings_test opens it
-    QVERIFY(items[1]->isSeparator());
-    QCOMPARE(items[2]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    QCOMPARE(items[1]->text(), QString::fromUtf8("探索リストを空にする"));   // window_restart_test
+    QVERIFY(items[2]->isSeparator());
+    QCOMPARE(items[3]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
     menu->hide();
 
     QString caption, version, okText, fontFamily;
@@ -182,7 +183,7 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
         okText = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    items[2]->trigger();
+    items[3]->trigger();
     QCOMPARE(caption, QString::fromUtf8("Tunehoundのﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(version, QStringLiteral("Tunehound Version 1.1"));
     QCOMPARE(okText, QStringLiteral("OK"));

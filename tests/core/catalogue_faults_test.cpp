@@ -102,9 +102,11 @@ TEST_F(CatalogueFaultsTest, AFailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFi
 
     EXPECT_EQ(RunUnderFileSizeLimit(1000,
                                     [&] {
-                                        SaveMidiFile(replacement.data(),
-                                                     static_cast<int>(replacement.size()),
-                                                     "0000_song.mid");
+                                        int number = -1;
+                                        if (SaveMidiFile(replacement.data(),
+                                                         static_cast<int>(replacement.size()),
+                                                         "http://host/song.mid", &number) != 0)
+                                            _exit(3);
                                     }),
               0);
 

@@ -110,25 +110,20 @@ TEST_F(CrawlListsTest, DuplicateEntriesStayListedUntilTheLastIsTaken)
     EXPECT_EQ(NotInStock("http://dup/"), 1);
 }
 
-TEST_F(CrawlListsTest, StockAndFoundListsCountAtMost9999Entries)
+TEST_F(CrawlListsTest, TheStockListCountsAtMost9999Entries)
 {
     for (int adds : {9998, 9999, 10000, 10001}) {
         ResetCrawlLists();
-        for (int i = 0; i < adds; ++i) {
+        for (int i = 0; i < adds; ++i)
             AppendStock(Url(i).c_str(), static_cast<signed char>(i % 6));
-            AddFound(Url(i).c_str(), ("title " + std::to_string(i)).c_str());
-        }
         const int counted = adds < 9999 ? adds : 9999;
         ASSERT_EQ(StockCount.load(), counted) << adds;
-        ASSERT_EQ(FoundCount.load(), counted) << adds;
         EXPECT_STREQ(StockList[counted - 1].url, Url(counted - 1).c_str());
-        EXPECT_STREQ(FoundList[counted - 1].title, ("title " + std::to_string(counted - 1)).c_str());
         EXPECT_EQ(NotInStock(Url(counted - 1).c_str()), 0) << adds;
         if (adds > 9999) {
             // The last add sits uncounted in the last slot, replacing any earlier one.
             EXPECT_STREQ(StockList[9999].url, Url(adds - 1).c_str());
             EXPECT_EQ(StockList[9999].score, (adds - 1) % 6);
-            EXPECT_STREQ(FoundList[9999].url, Url(adds - 1).c_str());
             EXPECT_EQ(NotInStock(Url(adds - 1).c_str()), 1) << adds;
         }
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
@@ -175,9 +176,10 @@ TEST_F(LinkExtractDownloadTest, TwoMidiLinksAreCataloguedInPageOrder)
               "0000,Song A," + Url("/music/a.mid") + "\r\n0001,Song B," + Url("/music/b.mid") +
                   "\r\n");
     ASSERT_EQ(FoundCount.load(), 2);
-    EXPECT_STREQ(FoundList[0].url, Url("/music/a.mid").c_str());
-    EXPECT_STREQ(FoundList[0].title, "Song A");
-    EXPECT_STREQ(FoundList[1].title, "Song B");
+    EXPECT_STREQ(FoundAt(0).url, Url("/music/a.mid").c_str());
+    EXPECT_STREQ(FoundAt(0).title, "Song A");
+    EXPECT_EQ(FoundAt(1).number, 1);
+    EXPECT_STREQ(FoundAt(1).title, "Song B");
     EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"Song A", "Song B"}));
     EXPECT_EQ(window.TextsSet(IDC_FOUND_COUNT), (std::vector<std::string>{"1", "2"}));
     // Downloaded links are offered to the stock list like any other.

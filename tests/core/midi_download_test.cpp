@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collect/MidiDownload.h"
+#include "collect/NumberedSave.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
 #include "support/FixtureServer.h"
@@ -128,15 +129,16 @@ TEST_F(MidiDownloadTest, CaptureWorkingDirectoryReadsTheCurrentDirectory)
     EXPECT_STREQ(WorkingDirectory, expected);
 }
 
-TEST_F(MidiDownloadTest, SavesTheBodyUnderTheFoundCountsName)
+TEST_F(MidiDownloadTest, SavesTheBodyUnderTheNextNumber)
 {
     server.AddPage("/dir/song.mid", FixtureSongBytes(), 200, "audio/midi");
-    AddFound("http://host/a.mid", "A");
-    AddFound("http://host/b.mid", "B");
+    ContinueNumbersAfter(1);
     const std::string url = server.Url("/dir/song.mid");
 
-    EXPECT_EQ(DownloadMidi(url.c_str()), 1);
+    int number = -1;
+    EXPECT_EQ(DownloadMidi(url.c_str(), &number), 1);
 
+    EXPECT_EQ(number, 2);
     EXPECT_EQ(ReadFileBytes(directory.File("0002_song.mid")), FixtureSongBytes());
     EXPECT_EQ(window.TextsSet(IDC_STATUS),
               (std::vector<std::string>{url + "の読み込み中です。", url + "を読み込みました。"}));
@@ -148,8 +150,9 @@ TEST_F(MidiDownloadTest, SavesTheBodyUnderTheFoundCountsName)
 TEST_F(MidiDownloadTest, ALinkThatNamesNoMidiFileIsNotFetched)
 {
     server.AddPage("/page.html", "page");
-    EXPECT_EQ(DownloadMidi(server.Url("/page.html").c_str()), 0);
-    EXPECT_EQ(DownloadMidi(server.Url("/.midnight/p.htm").c_str()), 0);
+    int number = -1;
+    EXPECT_EQ(DownloadMidi(server.Url("/page.html").c_str(), &number), 0);
+    EXPECT_EQ(DownloadMidi(server.Url("/.midnight/p.htm").c_str(), &number), 0);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(window.Calls().empty());
 }
@@ -158,44 +161,36 @@ TEST_F(MidiDownloadTest, AnErrorPageIsSavedAndABigBodyIsCut)
 {
     server.AddPage("/big.mid", std::string(PageBufferSize + 5000, 'x'), 200, "audio/midi");
 
-    EXPECT_EQ(DownloadMidi(server.Url("/gone.mid").c_str()), 1);
-    EXPECT_EQ(DownloadMidi(server.Url("/big.mid").c_str()), 1);
+    int number = -1;
+    EXPECT_EQ(DownloadMidi(server.Url("/gone.mid").c_str(), &number), 1);
+    EXPECT_EQ(DownloadMidi(server.Url("/big.mid").c_str(), &number), 1);
 
     EXPECT_EQ(ReadFileBytes(directory.File("0000_gone.mid")),
               "<html><body>Not Found</body></html>");
-    EXPECT_EQ(ReadFileBytes(directory.File("0000_big.mid")), std::string(PageBufferSize, 'x'));
+    EXPECT_EQ(ReadFileBytes(directory.File("0001_big.mid")), std::string(PageBufferSize, 'x'));
 }
 
 TEST_F(MidiDownloadTest, AnUnreachableLinkSavesNothing)
 {
     const std::string url =
         "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/song.mid";
-    EXPECT_EQ(DownloadMidi(url.c_str()), 0);
+    int number = -1;
+    EXPECT_EQ(DownloadMidi(url.c_str(), &number), 0);
     EXPECT_FALSE(access("0000_song.mid", F_OK) == 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + "の読み込みに失敗しました。");
     EXPECT_TRUE(window.Messages().empty());
 }
 
-TEST_F(MidiDownloadTest, AFailedSaveIsReportedAndTheDownloadStillCounts)
+// With no number to catalogue it under, a download that could not be saved does not count.
+TEST_F(MidiDownloadTest, AFailedSaveIsReportedAndDoesNotCount)
 {
     server.AddPage("/song.mid", FixtureSongBytes());
     std::strcpy(WorkingDirectory, (directory.Path() + "/missing").c_str());
 
-    EXPECT_EQ(DownloadMidi(server.Url("/song.mid").c_str()), 1);
+    int number = -1;
+    EXPECT_EQ(DownloadMidi(server.Url("/song.mid").c_str(), &number), 0);
 
     EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
-}
-
-TEST_F(MidiDownloadTest, SaveMidiFileReplacesAnEarlierFile)
-{
-    const unsigned char first[] = {1, 2, 3, 4, 5};
-    const unsigned char second[] = {9};
-    SaveMidiFile(first, 5, "0000_a.mid");
-    SaveMidiFile(second, 1, "0000_a.mid");
-    SaveMidiFile(second, 0, "0001_empty.mid");
-    EXPECT_EQ(ReadFileBytes(directory.File("0000_a.mid")), "\x09");
-    EXPECT_EQ(access("0001_empty.mid", F_OK), 0);
-    EXPECT_EQ(ReadFileBytes(directory.File("0001_empty.mid")), "");
 }
 
 TEST_F(MidiDownloadTest, AppendDownloadListWritesLinesByteForByte)

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "app/Commands.h"
+#include "collect/FoundList.h"
 #include "crawler/CrawlLists.h"
 #include "playback/PlayLoop.h"
 #include "platform/SoundSettings.h"
@@ -48,7 +49,8 @@ protected:
         char number[8];
         std::snprintf(number, sizeof number, "%04d_", FoundCount.load());
         WriteFileBytes(directory_.File(number + lastComponent), bytes);
-        AddFound(("http://example.com/midi/" + lastComponent).c_str(), lastComponent.c_str());
+        AddFound(FoundCount.load(), ("http://example.com/midi/" + lastComponent).c_str(),
+                 lastComponent.c_str());
     }
 
     bool WaitForPlayStatusTexts(std::size_t count)

@@ -10,6 +10,7 @@
 
 #include "app/Commands.h"
 #include "app/Lifecycle.h"
+#include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
@@ -33,14 +34,6 @@ const char allDone[] = "URLを全て処理しました。";
 
 class SearchLoopTest : public StartedProgramFixture {
 protected:
-    void AddUrls(const std::vector<std::string>& urls)
-    {
-        for (const std::string& url : urls) {
-            window.SetText(IDC_URL_EDIT, url);
-            AddUrlFromEdit();
-        }
-    }
-
     void Search(const std::vector<std::string>& urls)
     {
         AddUrls(urls);
@@ -123,19 +116,6 @@ TEST_F(SearchLoopTest, ADirectoryPageResolvesItsLinksInsideTheDirectory)
     EXPECT_EQ(server.RequestCount("/midi/"), 1);
     EXPECT_EQ(server.RequestCount("/top.html"), 1);
     EXPECT_EQ(server.RequestCount("/bgm.mid"), 0);
-}
-
-TEST_F(SearchLoopTest, ASecondRunAppendsToTheCatalogueAndNumbersFromZero)
-{
-    AddSongSite();
-    Search({server.Url("/")});
-    StartUpProgram();
-    Search({server.Url("/")});
-
-    const std::string line = "0000,Song," + server.Url("/song.mid") + "\r\n";
-    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), line + line);
-    EXPECT_EQ(ReadFileBytes(directory.File("0000_song.mid")), FixtureSongBytes());
-    EXPECT_EQ(server.RequestCount("/song.mid"), 4);
 }
 
 TEST_F(SearchLoopTest, AnErrorPageIsScannedLikeAnyPage)

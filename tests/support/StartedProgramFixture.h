@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
 #include "app/Lifecycle.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
@@ -16,6 +20,15 @@ protected:
     {
         StartUpProgram();
         window.SetChecked(IDC_CHECK_URL, true);
+    }
+
+    // Each URL typed into the edit and added, as Add URL does.
+    void AddUrls(const std::vector<std::string>& urls)
+    {
+        for (const std::string& url : urls) {
+            window.SetText(IDC_URL_EDIT, url);
+            AddUrlFromEdit();
+        }
     }
 
     void TearDown() override

@@ -40,6 +40,11 @@ std::string ReadFileBytes(const std::string& path)
 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
 {
+    WriteFileText(path, std::string(bytes.begin(), bytes.end()));
+}
+
+void WriteFileText(const std::string& path, const std::string& bytes)
+{
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -28,3 +28,4 @@ std::string ReadFileBytes(const std::string& path);
 
 // Replaces the file's content with bytes.
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+void WriteFileText(const std::string& path, const std::string& bytes);

@@ -17,7 +17,11 @@
 #include "collect/MidiDownload.h"
 #include "support/TempDirectory.h"
 
-DialogHarness::DialogHarness(const QByteArray& settingsFile)
+DialogHarness::DialogHarness(const std::function<void()>& prepare) : DialogHarness(QByteArray(), prepare) {}
+
+DialogHarness::DialogHarness(const QByteArray& settingsFile) : DialogHarness(settingsFile, {}) {}
+
+DialogHarness::DialogHarness(const QByteArray& settingsFile, const std::function<void()>& prepare)
 {
     // Not XDG_CONFIG_HOME: Qt keeps the directory it found first for the whole process.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Directory() + QStringLiteral("/config"));
@@ -27,6 +31,8 @@ DialogHarness::DialogHarness(const QByteArray& settingsFile)
         if (!file.open(QIODevice::WriteOnly) || file.write(settingsFile) != settingsFile.size())
             qWarning("DialogHarness: the settings file was not written");
     }
+    if (prepare)
+        prepare();
     qputenv("TUNEHOUND_MIDI_OUT", ("log:" + MidiLogPath()).toUtf8());
     dialog_ = std::make_unique<CTunehoundDlg>();
     dialog_->Port().SetMessageHook([this](const std::string& text) { messages_.push_back(text); });
@@ -106,7 +112,7 @@ void DialogHarness::AddFoundSong(const std::string& url, const std::string& titl
     char name[PathBufferSize];
     SavedFileName(FoundCount.load(), url.c_str(), name);
     WriteFileBytes(Directory().toStdString() + "/" + name, song);
-    AddFound(url.c_str(), title.c_str());
+    AddFound(FoundCount.load(), url.c_str(), title.c_str());
     dialog_->Port().AddListLine(IDC_FOUND_LIST, title);
 }
 

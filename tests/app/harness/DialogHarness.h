@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ class QMenu;
 
 class DialogHarness {
 public:
-    // chdir into a fresh directory, write the settings file when given, then the dialog.
-    explicit DialogHarness(const QByteArray& settingsFile = QByteArray());
+    // chdir into a fresh directory, prepare what it holds at start (or write the settings
+    // file), then the dialog.
+    explicit DialogHarness(const std::function<void()>& prepare = {});
+    explicit DialogHarness(const QByteArray& settingsFile);
     ~DialogHarness();   // ends the dialog if the test has not
 
     CTunehoundDlg& Dialog() { return *dialog_; }
@@ -52,6 +55,8 @@ public:
     QString SettingsFilePath() const;         // Tunehound.conf, whether it exists or not
 
 private:
+    DialogHarness(const QByteArray& settingsFile, const std::function<void()>& prepare);
+
     TempDirectory directory_;
     std::vector<std::string> messages_;
     std::unique_ptr<CTunehoundDlg> dialog_;

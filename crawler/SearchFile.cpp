@@ -1,0 +1,230 @@
+#include "crawler/SearchFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "collect/WholeFileWrite.h"
+#include "crawler/CrawlLists.h"
+#include "platform/Sha256.h"
+#include "platform/Window.h"
+#include "textutil/ShowError.h"
+#include "textutil/TextScan.h"
+
+const char SearchFileName[] = ".tunehound-search";
+
+namespace {
+
+const char headerStart[] = "tunehound-search 1 ";
+const char damagedText[] = "前回の探索リストを読めませんでした。";
+
+// Far above the largest file the lists can give (two lists of ListCap URLs).
+constexpr std::size_t MostSearchFileBytes = 8u << 20;
+constexpr int DigestHexLength = 64;
+
+std::string DigestHex(const char* bytes, std::size_t length)
+{
+    Sha256 hash;
+    hash.Add(bytes, length);
+    Sha256Digest digest = {};
+    if (!hash.Finish(&digest))
+        return std::string();
+    char hex[DigestHexLength + 1];
+    for (std::size_t i = 0; i < digest.size(); ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+void AppendRecord(std::string* bytes, const char* start, const std::string& url)
+{
+    *bytes += start;
+    *bytes += std::to_string(url.size()) + " " + url + "\n";
+}
+
+// Reads the bytes of a file front to back; every step fails rather than read past them.
+class Cursor {
+public:
+    Cursor(const char* bytes, std::size_t length) : bytes_(bytes), length_(length) {}
+
+    bool AtEnd() const { return at_ == length_; }
+    std::size_t Left() const { return length_ - at_; }
+    const char* Here() const { return bytes_ + at_; }
+
+    bool Literal(const char* text)
+    {
+        const std::size_t size = std::strlen(text);
+        if (Left() < size || std::memcmp(Here(), text, size) != 0)
+            return false;
+        at_ += size;
+        return true;
+    }
+
+    // A decimal number from least to most, a minus sign first when least is negative.
+    bool Number(long least, long most, long* value)
+    {
+        const bool negative = least < 0 && Literal("-");
+        long magnitude = 0;
+        std::size_t digits = 0;
+        for (; at_ < length_ && bytes_[at_] >= '0' && bytes_[at_] <= '9'; ++at_, ++digits) {
+            magnitude = magnitude * 10 + (bytes_[at_] - '0');
+            if (magnitude > most - least)
+                return false;
+        }
+        *value = negative ? -magnitude : magnitude;
+        return digits > 0 && *value >= least && *value <= most;
+    }
+
+    bool Take(std::size_t size, std::string* text)
+    {
+        if (Left() < size)
+            return false;
+        text->assign(Here(), size);
+        at_ += size;
+        return true;
+    }
+
+private:
+    const char* bytes_;
+    std::size_t length_;
+    std::size_t at_ = 0;
+};
+
+// "LENGTH URL\n" after a record's start.
+bool TakeUrl(Cursor* cursor, std::string* url)
+{
+    long length = 0;
+    return cursor->Number(0, TextBufferSize - 1, &length) && cursor->Literal(" ") &&
+           cursor->Take(static_cast<std::size_t>(length), url) &&
+           url->find('\0') == std::string::npos && cursor->Literal("\n");
+}
+
+bool ParseRecords(Cursor* cursor, SearchSnapshot* snapshot)
+{
+    while (cursor->Literal("s ")) {
+        long score = 0;
+        SearchSnapshot::Stock entry;
+        if (snapshot->stock.size() == ListCap || !cursor->Number(-128, 127, &score) ||
+            !cursor->Literal(" ") || !TakeUrl(cursor, &entry.url))
+            return false;
+        entry.score = static_cast<signed char>(score);
+        snapshot->stock.push_back(std::move(entry));
+    }
+    while (cursor->Literal("v ")) {
+        std::string url;
+        if (snapshot->visited.size() == ListCap || !TakeUrl(cursor, &url))
+            return false;
+        snapshot->visited.push_back(std::move(url));
+    }
+    return cursor->AtEnd();
+}
+
+SearchSnapshot CurrentSearch()
+{
+    SearchSnapshot snapshot;
+    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    const int stockCount = StockCount.load(std::memory_order_relaxed);
+    const int visitedCount = VisitedCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < stockCount; ++i)
+        snapshot.stock.push_back({StockList[i].url, StockList[i].score});
+    for (int i = 0; i < visitedCount; ++i)
+        snapshot.visited.emplace_back(VisitedList[i]);
+    return snapshot;
+}
+
+// The whole file into bytes, when it is a regular file of at most MostSearchFileBytes.
+SearchRestore ReadSearchFile(std::string* bytes)
+{
+    const int file = open(SearchFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return errno == ENOENT ? NoSearchFile : SearchFileDamaged;
+    struct stat status = {};
+    bool whole = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+                 static_cast<unsigned long long>(status.st_size) <= MostSearchFileBytes;
+    if (whole) {
+        bytes->resize(static_cast<std::size_t>(status.st_size));
+        std::size_t filled = 0;
+        while (filled < bytes->size()) {
+            const ssize_t got = read(file, &(*bytes)[filled], bytes->size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            filled += static_cast<std::size_t>(got);
+        }
+        whole = filled == bytes->size();
+    }
+    close(file);
+    return whole ? SearchRestored : SearchFileDamaged;
+}
+
+}  // namespace
+
+std::string SearchFileBytes(const SearchSnapshot& snapshot)
+{
+    std::string records;
+    for (const SearchSnapshot::Stock& entry : snapshot.stock)
+        AppendRecord(&records, ("s " + std::to_string(entry.score) + " ").c_str(), entry.url);
+    for (const std::string& url : snapshot.visited)
+        AppendRecord(&records, "v ", url);
+    return headerStart + std::to_string(records.size()) + " " +
+           DigestHex(records.data(), records.size()) + "\n" + records;
+}
+
+bool ParseSearchFile(const char* bytes, std::size_t length, SearchSnapshot* snapshot)
+{
+    Cursor cursor(bytes, length);
+    long recordsLength = 0;
+    std::string digest;
+    if (!cursor.Literal(headerStart) ||
+        !cursor.Number(0, static_cast<long>(MostSearchFileBytes), &recordsLength) ||
+        !cursor.Literal(" ") || !cursor.Take(DigestHexLength, &digest) || !cursor.Literal("\n") ||
+        cursor.Left() != static_cast<std::size_t>(recordsLength) ||
+        DigestHex(cursor.Here(), cursor.Left()) != digest)
+        return false;
+    *snapshot = SearchSnapshot();
+    return ParseRecords(&cursor, snapshot);
+}
+
+void SaveSearch()
+{
+    const std::string bytes = SearchFileBytes(CurrentSearch());
+    char temporaryName[64];
+    TemporaryFileName(".tunehound-search", temporaryName, sizeof temporaryName);
+    if (!ReplaceFileWhole(SearchFileName, temporaryName,
+                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        ShowError(103);
+}
+
+SearchRestore RestoreSearch()
+{
+    std::string bytes;
+    SearchRestore restore = ReadSearchFile(&bytes);
+    SearchSnapshot snapshot;
+    if (restore == SearchRestored && !ParseSearchFile(bytes.data(), bytes.size(), &snapshot))
+        restore = SearchFileDamaged;
+    if (restore == SearchFileDamaged)
+        ActiveWindow().SetText(IDC_STATUS, damagedText);
+    if (restore != SearchRestored)
+        return restore;
+    {
+        std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+        ResetSearchLists();
+        for (const SearchSnapshot::Stock& entry : snapshot.stock)
+            AppendStock(entry.url.c_str(), entry.score);
+        for (const std::string& url : snapshot.visited)
+            AppendVisited(url.c_str());
+    }
+    RefreshLists();
+    return SearchRestored;
+}
+
+void RemoveSearchFile()
+{
+    unlink(SearchFileName);
+}

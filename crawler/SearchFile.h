@@ -1,0 +1,41 @@
+// The search kept from one run to the next: the stock list (URLs, scores, order) and the
+// visited list in .tunehound-search in the working directory, replaced whole at each save.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+extern const char SearchFileName[];   // ".tunehound-search"
+
+struct SearchSnapshot {
+    struct Stock {
+        std::string url;
+        signed char score;
+    };
+    std::vector<Stock> stock;
+    std::vector<std::string> visited;
+};
+
+// The file's bytes: a header line "tunehound-search 1 LENGTH SHA256" giving the length
+// and the SHA-256 digest (hex) of the records after it, one "s SCORE LENGTH URL" line for
+// each stock entry in order, then one "v LENGTH URL" line for each visited one. Lengths
+// are in bytes, so a URL may hold any byte but NUL.
+std::string SearchFileBytes(const SearchSnapshot& snapshot);
+
+// true when bytes are exactly such a file, with no list longer than the crawl lists'
+// ListCap and no URL longer than 255 bytes; snapshot then holds its lists.
+bool ParseSearchFile(const char* bytes, std::size_t length, SearchSnapshot* snapshot);
+
+// Writes the stock and visited lists as they are now into the file, atomically (a
+// temporary file renamed over it); error 103 when it cannot be written.
+void SaveSearch();
+
+enum SearchRestore { NoSearchFile, SearchRestored, SearchFileDamaged };
+
+// Replaces the stock and visited lists with the file's and shows the stock list. A file
+// that is damaged, foreign or unreadable changes nothing and says so on the status line;
+// a missing one changes nothing and says nothing.
+SearchRestore RestoreSearch();
+
+void RemoveSearchFile();

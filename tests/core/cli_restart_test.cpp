@@ -1,0 +1,162 @@
+// tunehound-cli search run again in the same directory: the found list printed back from
+// the catalogue, numbers that go on, and --resume taking back the search file's lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crawler/SearchFile.h"
+#include "support/CliProcess.h"
+#include "support/FixtureServer.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+const char refused[] = "message: 追加できないURLです。";
+
+std::vector<std::string> FirstLines(const CliProcess& cli, std::size_t count)
+{
+    std::vector<std::string> lines = cli.Lines();
+    lines.resize(std::min(count, lines.size()));
+    return lines;
+}
+
+SearchSnapshot SavedSearch(const TempDirectory& directory)
+{
+    const std::string bytes = ReadFileBytes(directory.File(SearchFileName));
+    SearchSnapshot snapshot;
+    EXPECT_TRUE(ParseSearchFile(bytes.data(), bytes.size(), &snapshot));
+    return snapshot;
+}
+
+class CliRestartTest : public ::testing::Test {
+protected:
+    TempDirectory directory;
+    FixtureServer server;
+};
+
+// Both sites hold a song.mid, so numbering again from 0000 would overwrite the first.
+TEST_F(CliRestartTest, ASecondRunPrintsTheFoundListFirstAndNumbersOnWithoutOverwriting)
+{
+    const std::string songB = FixtureSongBytes() + "another song";
+    server.AddPage("/a/index.html", "<a href=\"song.mid\">Song A</a>");
+    server.AddPage("/a/song.mid", FixtureSongBytes(), 200, "audio/midi");
+    server.AddPage("/b/index.html", "<a href=\"song.mid\">Song B</a>");
+    server.AddPage("/b/song.mid", songB, 200, "audio/midi");
+    {
+        CliProcess first({"search", server.Url("/a/index.html")});
+        ASSERT_EQ(first.Finish(), 0) << first.Errors();
+    }
+
+    CliProcess second({"search", server.Url("/b/index.html")});
+    ASSERT_EQ(second.Finish(), 0) << second.Errors();
+
+    EXPECT_EQ(FirstLines(second, 3),
+              (std::vector<std::string>{"found: Song A", "found-count: 1", "stock-count: 1"}));
+    const std::vector<std::string> lines = second.Lines();
+    const auto found = std::find(lines.begin(), lines.end(), "found: Song B");
+    ASSERT_NE(found, lines.end());
+    EXPECT_EQ(*(found + 1), "found-count: 2");
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_song.mid")), FixtureSongBytes());
+    EXPECT_EQ(ReadFileBytes(directory.File("0001_song.mid")), songB);
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,Song A," + server.Url("/a/song.mid") + "\r\n0001,Song B," +
+                  server.Url("/b/song.mid") + "\r\n");
+}
+
+TEST_F(CliRestartTest, ResumeTakesBackTheStockAndTheVisitedPages)
+{
+    server.AddPage("/", "<a href=\"one.html\">1</a> <a href=\"two.html\">2</a>");
+    server.AddPage("/one.html", "one");
+    server.AddPage("/two.html", "two");
+    {
+        CliProcess first({"search", "--max-passes", "1", server.Url("/")});
+        ASSERT_EQ(first.Finish(), 0) << first.Errors();
+    }
+
+    CliProcess resumed({"search", "--resume"});
+    ASSERT_EQ(resumed.Finish(), 0) << resumed.Errors();
+    EXPECT_EQ(FirstLines(resumed, 2), (std::vector<std::string>{
+                                          "stock-count: 2",
+                                          "status: " + server.Url("/one.html") + "の読み込み中です。"}));
+    EXPECT_EQ(resumed.Lines().back(), "status: URLを全て処理しました。");
+
+    // The finished search was saved too: its pages are visited, so none is added again.
+    CliProcess again({"search", "--resume", server.Url("/"), server.Url("/two.html")});
+    EXPECT_EQ(again.Finish(), 1);
+    EXPECT_EQ(again.Lines(), (std::vector<std::string>{
+                                 "stock-count: 0", refused, refused,
+                                 "message: URLのリストが空です。URLを追加してください。"}));
+    for (const char* path : {"/", "/one.html", "/two.html"})
+        EXPECT_EQ(server.RequestCount(path), 1) << path;
+}
+
+TEST_F(CliRestartTest, WithoutASearchFileOrWithoutResumeNothingIsRestored)
+{
+    server.AddPage("/", "<a href=\"one.html\">1</a>");
+    CliProcess nothing({"search", "--resume"});
+    EXPECT_EQ(nothing.Finish(), 1);
+    EXPECT_EQ(nothing.Lines(),
+              std::vector<std::string>{"message: URLのリストが空です。URLを追加してください。"});
+
+    {
+        CliProcess first({"search", "--max-passes", "1", server.Url("/")});
+        ASSERT_EQ(first.Finish(), 0) << first.Errors();
+    }
+    CliProcess fresh({"search", "--max-passes", "1", server.Url("/")});
+    ASSERT_EQ(fresh.Finish(), 0) << fresh.Errors();
+    EXPECT_EQ(FirstLines(fresh, 1), std::vector<std::string>{"stock-count: 1"});
+    EXPECT_EQ(server.RequestCount("/"), 2);
+}
+
+TEST_F(CliRestartTest, ADamagedSearchFileIsReportedAndTheGivenUrlsStillSearched)
+{
+    server.AddPage("/", "home");
+    WriteFileText(SearchFileName, "tunehound-search 1 12 0000\nnot a record");
+    CliProcess cli({"search", "--resume", server.Url("/")});
+    ASSERT_EQ(cli.Finish(), 0) << cli.Errors();
+    EXPECT_EQ(FirstLines(cli, 2), (std::vector<std::string>{"status: 前回の探索リストを読めませんでした。",
+                                                           "stock-count: 1"}));
+    EXPECT_EQ(server.RequestCount("/"), 1);
+}
+
+// Killed mid-search, the file holds the lists as of its last save, every 100 pages; a
+// resumed search goes on from there and visits none of the pages saved as visited again.
+TEST_F(CliRestartTest, AfterKillNineTheLastSaveIsResumed)
+{
+    constexpr int Pages = 260;
+    for (int page = 0; page < Pages; ++page)
+        server.AddPage("/p" + std::to_string(page) + ".html",
+                       "<a href=\"p" + std::to_string(page + 1) + ".html\">next</a>");
+    {
+        CliProcess killed({"search", server.Url("/p0.html")});
+        ASSERT_TRUE(killed.Started());
+        for (int wait = 0; wait < 2000 && server.Requests().size() < 150; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        killed.Kill();
+        EXPECT_EQ(killed.Finish(), 128 + 9);
+    }
+    const std::size_t fetched = server.Requests().size() - server.RequestCount("/robots.txt");
+    ASSERT_LT(fetched, static_cast<std::size_t>(Pages)) << "the search ended before the kill";
+
+    const SearchSnapshot saved = SavedSearch(directory);
+    const std::size_t visited = saved.visited.size();
+    ASSERT_TRUE(visited > 0 && visited % 100 == 0 && visited <= fetched) << visited;
+    for (std::size_t page = 0; page < visited; ++page)
+        ASSERT_EQ(saved.visited[page], server.Url("/p" + std::to_string(page) + ".html"));
+    ASSERT_EQ(saved.stock.size(), 1u);
+    EXPECT_EQ(saved.stock[0].url, server.Url("/p" + std::to_string(visited) + ".html"));
+
+    CliProcess resumed({"search", "--resume"});
+    ASSERT_EQ(resumed.Finish(), 0) << resumed.Errors();
+    EXPECT_EQ(resumed.Lines().back(), "status: URLを全て処理しました。");
+    for (std::size_t page = 0; page < static_cast<std::size_t>(Pages); ++page)
+        ASSERT_EQ(server.RequestCount("/p" + std::to_string(page) + ".html"),
+                  page < visited ? 1 : page < fetched ? 2 : 1)
+            << page;
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The memory for "each song once": SHA-256 itself, and which URLs and digests the
+// collection holds after the catalogue is read and as this run saves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "collect/Catalogue.h"
+#include "collect/MidiDownload.h"
+#include "collect/SavedSongs.h"
+#include "platform/Sha256.h"
+#include "support/DigestHex.h"
+#include "support/RecordingWindow.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+Sha256Digest DigestOf(const std::string& bytes, std::size_t piece)
+{
+    Sha256 hash;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        hash.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+    Sha256Digest digest = {};
+    EXPECT_TRUE(hash.Finish(&digest));
+    return digest;
+}
+
+// FIPS 180-4's examples, fed whole and in pieces that straddle the 64-byte blocks.
+TEST(Sha256Test, TheStandardVectors)
+{
+    const struct {
+        std::string bytes;
+        const char* digest;
+    } vectors[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& vector : vectors)
+        for (std::size_t piece : {std::size_t(1), std::size_t(63), std::size_t(1000000)})
+            EXPECT_EQ(DigestHex(DigestOf(vector.bytes, piece)), vector.digest) << vector.bytes.size();
+}
+
+TEST(Sha256Test, AFinishedHashStartsOverAndAFileHashesAsItsBytes)
+{
+    TempDirectory directory;
+    Sha256 hash;
+    hash.Add("abc", 3);
+    Sha256Digest first = {};
+    ASSERT_TRUE(hash.Finish(&first));
+    Sha256Digest empty = {};
+    ASSERT_TRUE(hash.Finish(&empty));
+    EXPECT_EQ(DigestHex(empty), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    const std::string bytes(200000, 'm');
+    WriteFileText("song.mid", bytes);
+    Sha256Digest fromFile = {};
+    ASSERT_TRUE(Sha256OfFile(directory.File("song.mid").c_str(), &fromFile));
+    EXPECT_EQ(fromFile, DigestOf(bytes, bytes.size()));
+    EXPECT_FALSE(Sha256OfFile(directory.File("missing.mid").c_str(), &fromFile));
+}
+
+class SavedSongsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CaptureWorkingDirectory();
+        WriteFileText(CatalogueFileName,
+                      "0000,A,http://h/a.mid\r\n0001,B,http://h/b.mid\r\nbroken,http://h/c.mid\r\n");
+        WriteFileText("0000_a.mid", "song a");
+        WriteFileText("c.mid", "song c");
+        ReadCatalogue();
+    }
+
+    TempDirectory directory;
+    RecordingWindow window;
+};
+
+TEST_F(SavedSongsTest, TheCatalogueHoldsTheUrlsAndBytesOfTheFilesThatExist)
+{
+    EXPECT_TRUE(IsUrlHeld("http://h/a.mid"));
+    EXPECT_FALSE(IsUrlHeld("http://h/b.mid"));   // its file is gone
+    EXPECT_FALSE(IsUrlHeld("http://h/c.mid"));   // its line does not parse
+    EXPECT_TRUE(IsDigestHeld(DigestOf("song a", 6)));
+    EXPECT_FALSE(IsDigestHeld(DigestOf("song c", 6)));
+}
+
+TEST_F(SavedSongsTest, TheCataloguesFilesAreHashedOnceAtTheFirstQuestion)
+{
+    WriteFileText("0000_a.mid", "changed before the first question");
+    EXPECT_TRUE(IsDigestHeld(DigestOf("changed before the first question", 33)));
+    WriteFileText("0000_a.mid", "changed after it");
+    EXPECT_FALSE(IsDigestHeld(DigestOf("changed after it", 16)));
+}
+
+TEST_F(SavedSongsTest, ThisRunsSavesJoinAndANewReadForgetsWhatIsGone)
+{
+    int number = -1;
+    ASSERT_EQ(SaveMidiFile(reinterpret_cast<const unsigned char*>("song d"), 6, "http://h/d.mid", &number), 1);
+    EXPECT_TRUE(IsUrlHeld("http://h/d.mid"));
+    EXPECT_TRUE(IsDigestHeld(DigestOf("song d", 6)));
+
+    std::remove("0000_a.mid");
+    ReadCatalogue();
+    EXPECT_FALSE(IsUrlHeld("http://h/a.mid"));
+    EXPECT_FALSE(IsDigestHeld(DigestOf("song a", 6)));
+    EXPECT_FALSE(IsUrlHeld("http://h/d.mid"));   // saved, but never catalogued
+}
+
+}  // namespace
