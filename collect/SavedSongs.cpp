@@ -11,6 +11,8 @@
 
 #include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
+#include "textutil/TextScan.h"
+#include "textutil/UrlNormalForm.h"
 
 namespace {
 
@@ -22,10 +24,12 @@ int cataloguedSongs = 0;        // the found list's first entries, the catalogue
 bool cataloguedUrlsHeld = true;
 bool cataloguedFilesHashed = true;
 
-// Every URL that the collection holds enters here, from the catalogue and from this run.
+// Every URL that the collection holds enters here, from the catalogue and from this run,
+// in its normal form: the catalogue of an earlier version may hold others.
 void HoldUrl(const char* url)
 {
-    heldUrls.insert(url);
+    char normal[TextBufferSize];
+    heldUrls.insert(NormaliseUrl(url, normal) ? normal : url);
 }
 
 void HoldCataloguedUrls()
@@ -78,6 +82,7 @@ void HoldNewSong(const char* url, const Sha256Digest& digest)
     heldDigests.insert(digest);
 }
 
+// url comes in its normal form: the resolver's.
 bool IsUrlHeld(const char* url)
 {
     std::lock_guard<std::mutex> guard(songsLock);

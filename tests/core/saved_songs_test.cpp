@@ -68,8 +68,10 @@ protected:
     {
         CaptureWorkingDirectory();
         WriteFileText(CatalogueFileName,
-                      "0000,A,http://h/a.mid\r\n0001,B,http://h/b.mid\r\nbroken,http://h/c.mid\r\n");
+                      "0000,A,http://h/a.mid\r\n0001,B,http://h/b.mid\r\nbroken,http://h/c.mid\r\n"
+                      "0002,E,HTTP://H:80/x/../e.mid\r\n");   // as an earlier version wrote it
         WriteFileText("0000_a.mid", "song a");
+        WriteFileText("0002_e.mid", "song e");
         WriteFileText("c.mid", "song c");
         ReadCatalogue();
     }
@@ -83,6 +85,7 @@ TEST_F(SavedSongsTest, TheCatalogueHoldsTheUrlsAndBytesOfTheFilesThatExist)
     EXPECT_TRUE(IsUrlHeld("http://h/a.mid"));
     EXPECT_FALSE(IsUrlHeld("http://h/b.mid"));   // its file is gone
     EXPECT_FALSE(IsUrlHeld("http://h/c.mid"));   // its line does not parse
+    EXPECT_TRUE(IsUrlHeld("http://h/e.mid"));    // in its normal form
     EXPECT_TRUE(IsDigestHeld(DigestOf("song a", 6)));
     EXPECT_FALSE(IsDigestHeld(DigestOf("song c", 6)));
 }
