@@ -209,7 +209,7 @@ TEST_F(SearchFileTest, EveryHundredPagesTheListsAreSaved)
 // A second run restores what a stopped one left and goes on from there.
 TEST_F(SearchFileTest, AStoppedSearchGoesOnInTheNextRun)
 {
-    server.AddHeldPage("/held.html", "<a href=\"a.html\">A</a>", "");
+    server.AddHeldPage("/held.html", "<a href=\"a.html\">A</a>", " ");
     server.AddPage("/later.html", "later");
     AddUrls({server.Url("/held.html"), server.Url("/later.html")});
     StartStopSearch();
