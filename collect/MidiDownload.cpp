@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "collect/Catalogue.h"
+#include "collect/MidiBodyFile.h"
 #include "collect/NumberedSave.h"
 #include "collect/SavedSongs.h"
 #include "collect/WholeFileWrite.h"
 #include "fetch/HttpGet.h"
-#include "platform/Sha256.h"
 #include "textutil/AsciiCase.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
@@ -22,9 +22,6 @@ char WorkingDirectory[256];
 namespace {
 
 const char* const midiExtensions[] = {".mid", ".midi", ".kar"};
-
-// Only the search thread downloads, one link at a time.
-unsigned char downloadBuffer[PageBufferSize];
 
 constexpr int TemporaryNameSize = 64;
 
@@ -52,6 +49,21 @@ bool HasMidiQueryValue(UrlPart query)
     }
 }
 
+// The status line (after "を読み込みました。") or the box of a download that saved nothing.
+void ReportUnsaved(const char* url, HttpOutcome outcome, MidiBodyFile::Verdict refusal)
+{
+    switch (refusal) {
+    case MidiBodyFile::NotMidi: ShowFetchStatus(url, "はMIDIファイルではありません。"); return;
+    case MidiBodyFile::TooLarge: ShowFetchStatus(url, "は大きすぎるため保存しませんでした。"); return;
+    case MidiBodyFile::WriteFailed: ShowError(103); return;
+    case MidiBodyFile::Taking: break;
+    }
+    if (outcome == HttpClientUnavailable)
+        ShowError(104);
+    else if (outcome == HttpCut)
+        ShowFetchStatus(url, "の読み込みに失敗しました。");
+}
+
 }  // namespace
 
 void CaptureWorkingDirectory()
@@ -71,33 +83,29 @@ int IsMidiLink(const char* url)
 
 int DownloadMidi(const char* url, int* number)
 {
-    if (!IsMidiLink(url))
+    if (!IsMidiLink(url) || IsUrlHeld(url))
         return 0;
-    unsigned int length = 0;
-    if (!HttpGet(url, downloadBuffer, &length))
-        return 0;
-    return SaveMidiFile(downloadBuffer, static_cast<int>(length), url, number);
-}
-
-// The one temporary name a save goes through: one save runs at a time in a process.
-int SaveMidiFile(const unsigned char* bytes, int length, const char* url, int* number)
-{
     char temporaryName[TemporaryNameSize];
     char temporaryPath[PathBufferSize];
-    char savedName[PathBufferSize];
     TemporaryFileName(".tunehound", temporaryName, sizeof temporaryName);
     SavedFilePath(temporaryName, temporaryPath);
-    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
-    if (!WriteNewFile(temporaryPath, bytes, size) ||
-        !StoreDownload(temporaryPath, url, number, savedName)) {
+    MidiBodyFile body(temporaryPath);
+    const HttpOutcome outcome = RunGetSequence(url, body);
+    Sha256Digest digest;
+    if (outcome != HttpComplete || !body.Finish(&digest)) {
+        ReportUnsaved(url, outcome, body.Refusal());
+        return 0;
+    }
+    if (IsDigestHeld(digest)) {
+        ShowFetchStatus(url, "は保存済みの曲と同じです。");
+        return 0;
+    }
+    char savedName[PathBufferSize];
+    if (!StoreDownload(temporaryPath, url, number, savedName)) {
         ShowError(103);
         return 0;
     }
-    Sha256 hash;
-    hash.Add(bytes, size);
-    Sha256Digest digest;
-    if (hash.Finish(&digest))
-        HoldNewSong(url, digest);
+    HoldNewSong(url, digest);
     return 1;
 }
 

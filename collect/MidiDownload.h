@@ -10,14 +10,13 @@ constexpr int PathBufferSize = 1024;
 // Reads the current directory into WorkingDirectory.
 void CaptureWorkingDirectory();
 
-// Fetches a MIDI link and saves its body (SaveMidiFile). 1 when saved, under *number.
+// Fetches a MIDI link that the collection does not hold yet and saves its body under the
+// first free numbered name (StoreDownload), as a new song of the collection. 1 when saved,
+// under *number. Nothing is saved of a response that is not 2xx, of a body that is not a
+// whole Standard MIDI File of at most 16 MiB, or of bytes the collection holds already; the
+// status line or a box says which (after the GET's own texts).
 int DownloadMidi(const char* url, int* number);
 int IsMidiLink(const char* url);
-
-// Saves bytes, the body fetched from url, under the first free numbered name
-// (StoreDownload) and holds it as a saved song. 1 when saved, under *number; on failure
-// the window shows error 103 and nothing is left behind.
-int SaveMidiFile(const unsigned char* bytes, int length, const char* url, int* number);
 void AppendDownloadList(int number, const char* title, const char* url);
 
 // The name a found file is saved and read back under: number with at least 4 digits, "_",

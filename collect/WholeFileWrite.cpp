@@ -37,31 +37,40 @@ void TemporaryFileName(const char* stem, char* destination, std::size_t size)
     std::snprintf(destination, size, "%s-%ld.part", stem, static_cast<long>(getpid()));
 }
 
-int WriteNewFile(const char* path, const unsigned char* bytes, std::size_t length)
+NewFile::NewFile(const char* path) : path_(path)
 {
-    // O_EXCL makes sure the bytes go into a new file of ours, never through a link
-    // someone left in its place.
     unlink(path);
-    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0)
-        return 0;
-    const bool written = WriteAll(file, bytes, length);
-    const bool closed = close(file) == 0;
-    if (written && closed)
-        return 1;
-    unlink(path);
-    return 0;
+    file_ = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    failed_ = file_ < 0;
+}
+
+NewFile::~NewFile()
+{
+    if (file_ >= 0)
+        close(file_);
+    unlink(path_);
+}
+
+bool NewFile::Write(const void* bytes, std::size_t length)
+{
+    failed_ = failed_ || !WriteAll(file_, bytes, length);
+    return !failed_;
+}
+
+bool NewFile::Finish()
+{
+    if (file_ < 0)
+        return false;
+    const bool closed = close(file_) == 0;
+    file_ = -1;
+    return closed && !failed_;
 }
 
 int ReplaceFileWhole(const char* path, const char* temporaryPath, const unsigned char* bytes,
                      std::size_t length)
 {
-    if (!WriteNewFile(temporaryPath, bytes, length))
-        return 0;
-    if (std::rename(temporaryPath, path) == 0)
-        return 1;
-    unlink(temporaryPath);
-    return 0;
+    NewFile file(temporaryPath);
+    return file.Write(bytes, length) && file.Finish() && std::rename(temporaryPath, path) == 0 ? 1 : 0;
 }
 
 int AppendWholeLine(const char* path, const char* line, std::size_t length)

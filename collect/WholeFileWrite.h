@@ -7,9 +7,27 @@
 // files, which no other process in the same directory uses.
 void TemporaryFileName(const char* stem, char* destination, std::size_t size);
 
-// Writes bytes into a new file at path, removing a leftover of a killed run first; the
-// file is removed again when the write fails. 1 on success.
-int WriteNewFile(const char* path, const unsigned char* bytes, std::size_t length);
+// A new file written in pieces at path, a temporary name: a leftover of a killed run there is
+// removed first, and O_EXCL makes sure the bytes go into a file of ours, never through a
+// link someone left in its place. Whatever is still at path when it is destroyed is removed,
+// so the caller renames the finished file away to keep it.
+class NewFile {
+public:
+    explicit NewFile(const char* path);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // False once any write (or the creation) has failed.
+    bool Write(const void* bytes, std::size_t length);
+    // Closes the file; true when it was created and every write and the close succeeded.
+    bool Finish();
+
+private:
+    const char* path_;
+    int file_;
+    bool failed_;
+};
 
 // Writes bytes to temporaryPath, then renames it over path, so path holds either its
 // earlier content or all of bytes. On failure the temporary file is removed. 1 on success.

@@ -1,11 +1,9 @@
 #include "crawler/RobotsCheck.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "crawler/RobotsGate.h"
 #include "fetch/HttpGet.h"
-#include "platform/Window.h"
 
 namespace {
 
@@ -54,9 +52,7 @@ int RobotsAllow(const char* url)
 {
     if (!robotsRead.load() || Gate().MayFetch(url))
         return 1;
-    char status[512];
-    std::snprintf(status, sizeof status, "%.255sはrobots.txtにより除外されました。", url);
-    ActiveWindow().SetText(IDC_STATUS, status);
+    ShowFetchStatus(url, "はrobots.txtにより除外されました。");
     return 0;
 }
 

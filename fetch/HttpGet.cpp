@@ -5,9 +5,6 @@
 #include <cstring>
 
 #include "platform/Window.h"
-#include "textutil/ShowError.h"
-
-namespace {
 
 void ShowFetchStatus(const char* url, const char* phrase)
 {
@@ -15,6 +12,8 @@ void ShowFetchStatus(const char* url, const char* phrase)
     std::snprintf(status, sizeof status, "%.255s%s", url, phrase);
     ActiveWindow().SetText(IDC_STATUS, status);
 }
+
+namespace {
 
 // Reports the GET in the status line around the receiver that takes it.
 class StatusReport final : public HttpReceiver {
@@ -71,17 +70,4 @@ bool BufferReceiver::Take(const unsigned char* bytes, std::size_t length)
     std::memcpy(buffer_ + length_, bytes, taken);
     length_ += taken;
     return taken == length;
-}
-
-int HttpGet(const char* url, unsigned char* buffer, unsigned int* count)
-{
-    *count = 0;
-    BufferReceiver receiver(buffer, PageBufferSize);
-    const HttpOutcome outcome = RunGetSequence(url, receiver);
-    if (outcome == HttpClientUnavailable)
-        ActiveWindow().ShowMessage(ErrorText(104));
-    if (!ResponseBegan(outcome))
-        return 0;
-    *count = static_cast<unsigned int>(receiver.Length());
-    return 1;
 }

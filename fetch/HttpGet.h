@@ -13,6 +13,9 @@ constexpr unsigned int PageBufferSize = 262144;
 // "の読み込みに失敗しました。" when none began or a stop ended the GET.
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver);
 
+// Shows url followed by phrase in the status line.
+void ShowFetchStatus(const char* url, const char* phrase);
+
 // 1 when a response began: the body, whole or not, is what the receiver took.
 int ResponseBegan(HttpOutcome outcome);
 
@@ -33,7 +36,3 @@ private:
     const std::size_t capacity_;
     std::size_t length_ = 0;
 };
-
-// Reads the body at url into buffer (PageBufferSize bytes). 1 when the URL could be opened,
-// whatever the read delivered; *count holds the bytes read, 0 on failure.
-int HttpGet(const char* url, unsigned char* buffer, unsigned int* count);

@@ -43,7 +43,7 @@ void WindowEndToEndTest::searchPlayStopQuit()
     site.AddPage("/midi/index.html", indexPage);
     site.AddPage("/midi/more.html", morePage);
     site.AddPage("/midi/song.mid", FixtureSongBytes(), 200, "audio/midi");
-    site.AddPage("/midi/tune.mid", FixtureSongBytes(), 200, "audio/midi");
+    site.AddPage("/midi/tune.mid", FixtureSongBytes(0x40), 200, "audio/midi");
     DialogHarness window;
     const std::string index = site.Url("/midi/index.html");
 
@@ -76,10 +76,12 @@ void WindowEndToEndTest::searchPlayStopQuit()
     QCOMPARE(catalogue.readAll().toStdString(),
              "0000,\x8B\xC8," + site.Url("/midi/song.mid") + "\r\n" +
              "0001,Tune," + site.Url("/midi/tune.mid") + "\r\n");
-    for (const char* name : {"0000_song.mid", "0001_tune.mid"}) {
+    const std::pair<const char*, std::string> songs[] = {{"0000_song.mid", FixtureSongBytes()},
+                                                         {"0001_tune.mid", FixtureSongBytes(0x40)}};
+    for (const auto& [name, bytes] : songs) {
         QFile song(directory.filePath(QString::fromLatin1(name)));
         QVERIFY(song.open(QIODevice::ReadOnly));
-        QCOMPARE(song.readAll().toStdString(), FixtureSongBytes());
+        QCOMPARE(song.readAll().toStdString(), bytes);
     }
 }
 

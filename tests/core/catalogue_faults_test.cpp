@@ -94,18 +94,19 @@ TEST_F(CatalogueFaultsTest, ALineLeftUnfinishedIsEndedBeforeTheNextOne)
     EXPECT_EQ(DownloadList(), broken + "\r\n0000,New,http://host/new.mid\r\n");
 }
 
+// A download cut short by the file size limit leaves neither its temporary file nor a saved one.
 TEST_F(CatalogueFaultsTest, AFailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 {
     const std::vector<unsigned char> earlier = {'o', 'l', 'd'};
     WriteFileBytes("0000_song.mid", earlier);
-    const std::vector<unsigned char> replacement(5000, 'n');
+    FixtureServer server;
+    server.AddPage("/song.mid", std::string("MThd\0\0\0\6", 8) + std::string(5000, 'n'));
+    const std::string url = server.Url("/song.mid");
 
     EXPECT_EQ(RunUnderFileSizeLimit(1000,
                                     [&] {
                                         int number = -1;
-                                        if (SaveMidiFile(replacement.data(),
-                                                         static_cast<int>(replacement.size()),
-                                                         "http://host/song.mid", &number) != 0)
+                                        if (DownloadMidi(url.c_str(), &number) != 0)
                                             _exit(3);
                                     }),
               0);
@@ -124,7 +125,8 @@ protected:
         std::string page;
         for (int i = 0; i < SongCount; ++i) {
             const std::string path = "/song" + std::to_string(i) + ".mid";
-            songs[server.Url(path)] = std::string(200000, static_cast<char>('a' + i));
+            songs[server.Url(path)] =
+                std::string("MThd\0\0\0\6", 8) + std::string(200000, static_cast<char>('a' + i));
             server.AddPage(path, songs[server.Url(path)], 200, "audio/midi");
             page += "<a href=\"" + path.substr(1) + "\">Song " + std::to_string(i) + "</a>\n";
         }
@@ -144,12 +146,19 @@ protected:
             const std::string url = line.substr(line.rfind(',') + 1);
             ASSERT_EQ(songs.count(url), 1u) << "kill " << kill << ": broken line " << line;
             char name[PathBufferSize];
-            SavedFileName(std::stoi(line.substr(0, 4)), url.c_str(), name);
+            SavedFileName(std::stoi(line.substr(0, line.find(','))), url.c_str(), name);
             if (access(name, F_OK) == 0) {
                 ASSERT_EQ(ReadFileBytes(directory.File(name)), songs[url])
                     << "kill " << kill << ": " << name << " is not whole";
             }
         }
+    }
+
+    void RemoveSavedSongs()
+    {
+        for (const std::string& name : DirectoryEntries(directory.Path()))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mid") == 0)
+                unlink(directory.File(name).c_str());
     }
 
     TempDirectory directory;
@@ -169,6 +178,7 @@ TEST_F(KilledRunTest, AKillAtAnyMomentOfASecondRunLeavesWholeLinesAndWholeFiles)
 
     constexpr int Kills = 30;
     for (int kill = 1; kill <= Kills; ++kill) {
+        RemoveSavedSongs();   // so that the run downloads them again, its lines joining the others
         CliProcess second({"search", server.Url("/")});
         ASSERT_TRUE(second.Started());
         std::this_thread::sleep_for(runTime * kill / Kills);

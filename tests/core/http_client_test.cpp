@@ -37,6 +37,38 @@ std::string Gzipped(const std::string& text)
     return out;
 }
 
+// Records what a GET hands over, and wants no more from the moment it is told to stop.
+class RecordingReceiver final : public HttpReceiver {
+public:
+    explicit RecordingReceiver(bool wantsBody = true, std::size_t wantsBytes = ~std::size_t(0))
+        : wantsBody_(wantsBody), wantsBytes_(wantsBytes)
+    {
+    }
+
+    void Opening() override {}
+    bool Opened(const HttpResponse& response) override
+    {
+        status = response.status;
+        finalUrl = response.finalUrl;
+        contentType = response.contentType;
+        return wantsBody_;
+    }
+    bool Take(const unsigned char* bytes, std::size_t length) override
+    {
+        body.append(reinterpret_cast<const char*>(bytes), length);
+        return body.size() < wantsBytes_;
+    }
+
+    long status = 0;
+    std::string finalUrl;
+    std::string contentType;
+    std::string body;
+
+private:
+    const bool wantsBody_;
+    const std::size_t wantsBytes_;
+};
+
 class HttpClientTest : public ::testing::Test {
 protected:
     void TearDown() override { ResumeTransfers(); }
@@ -59,17 +91,16 @@ TEST_F(HttpClientTest, SuccessiveGetsToOneHostShareOneConnection)
     server.AddRedirect("/moved.html", "/b.html");
     server.AddPage("/b.html", "b");
     server.AddPage("/song.mid", FixtureSongBytes(), 200, "audio/midi");
-    std::vector<unsigned char> buffer(PageBufferSize);
-    unsigned int count = 0;
+    RecordingReceiver song;
 
     FetchPage(server.Url("/a.html").c_str());
     FetchPage(server.Url("/moved.html").c_str());
-    EXPECT_EQ(HttpGet(server.Url("/song.mid").c_str(), buffer.data(), &count), 1);
+    EXPECT_EQ(PerformGet(server.Url("/song.mid").c_str(), song), HttpComplete);
     FetchPage(server.Url("/missing.html").c_str());
 
     EXPECT_EQ(server.Requests().size(), 5u);
     EXPECT_EQ(server.ConnectionCount(), 1);
-    EXPECT_EQ(count, FixtureSongBytes().size());
+    EXPECT_EQ(song.body, FixtureSongBytes());
 }
 
 // The buffer's limit and the saved bytes are those of the decoded body.
@@ -79,15 +110,14 @@ TEST_F(HttpClientTest, CompressedBodiesArriveDecoded)
     const std::string page = std::string(PageBufferSize + 5000, 'a');
     server.AddEncodedPage("/big.html", Gzipped(page), "gzip", "application/octet-stream");
     server.AddEncodedPage("/song.mid", Gzipped(FixtureSongBytes()), "gzip", "audio/midi");
-    std::vector<unsigned char> buffer(PageBufferSize);
-    unsigned int count = 0;
+    RecordingReceiver song;
 
     FetchPage(server.Url("/big.html").c_str());
-    ASSERT_EQ(HttpGet(server.Url("/song.mid").c_str(), buffer.data(), &count), 1);
+    ASSERT_EQ(PerformGet(server.Url("/song.mid").c_str(), song), HttpComplete);
 
     EXPECT_EQ(PageLength, PageBufferSize);
     EXPECT_EQ(std::string(PageBuffer), std::string(PageBufferSize - 1, 'a'));
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + count), FixtureSongBytes());
+    EXPECT_EQ(song.body, FixtureSongBytes());
     for (const FixtureServer::Request& request : server.Requests())
         EXPECT_NE(request.acceptEncoding.find("gzip"), std::string::npos);
 }
@@ -154,38 +184,6 @@ TEST_F(HttpClientTest, AnInterruptedTransferFailsWhateverHadArrived)
     EXPECT_EQ(PageLength, 0u);
     EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
 }
-
-// Records what a GET hands over, and wants no more from the moment it is told to stop.
-class RecordingReceiver final : public HttpReceiver {
-public:
-    explicit RecordingReceiver(bool wantsBody = true, std::size_t wantsBytes = ~std::size_t(0))
-        : wantsBody_(wantsBody), wantsBytes_(wantsBytes)
-    {
-    }
-
-    void Opening() override {}
-    bool Opened(const HttpResponse& response) override
-    {
-        status = response.status;
-        finalUrl = response.finalUrl;
-        contentType = response.contentType;
-        return wantsBody_;
-    }
-    bool Take(const unsigned char* bytes, std::size_t length) override
-    {
-        body.append(reinterpret_cast<const char*>(bytes), length);
-        return body.size() < wantsBytes_;
-    }
-
-    long status = 0;
-    std::string finalUrl;
-    std::string contentType;
-    std::string body;
-
-private:
-    const bool wantsBody_;
-    const std::size_t wantsBytes_;
-};
 
 TEST_F(HttpClientTest, AGetSaysHowItEndedAndWhatTheResponseWas)
 {
@@ -276,16 +274,12 @@ TEST_F(TransferLimitsTiming, NoServerHoldsAGet)
         TrickleServer server(c.response, c.burst, c.chunk, milliseconds(100));
         const std::string url = server.Url("/page.html");
         const size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
-        std::vector<unsigned char> buffer(PageBufferSize);
-        unsigned int count = 0;
-
-        auto get = std::async(std::launch::async,
-                              [&] { return HttpGet(url.c_str(), buffer.data(), &count); });
+        auto get = std::async(std::launch::async, [&] { return FetchPage(url.c_str()); });
 
         ASSERT_EQ(get.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        EXPECT_EQ(get.get(), c.opened ? 1 : 0);
-        EXPECT_GE(count, c.fewest);
-        EXPECT_LE(count, c.most);
+        EXPECT_EQ(ResponseBegan(get.get()), c.opened ? 1 : 0);
+        EXPECT_GE(PageLength, c.fewest);
+        EXPECT_LE(PageLength, c.most);
         const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         EXPECT_EQ(std::vector<std::string>(statuses.begin() + statusesBefore, statuses.end()),
                   Statuses(url, c.phrases));

@@ -141,7 +141,7 @@ protected:
         LinkExtractTest::SetUp();
         SetPageUrl(server.Url("/music/index.html"));
         server.AddPage("/music/a.mid", FixtureSongBytes());
-        server.AddPage("/music/b.mid", "second file");
+        server.AddPage("/music/b.mid", FixtureSongBytes(0x40));
     }
 
     std::string Url(const std::string& path) { return server.Url(path); }
@@ -171,7 +171,7 @@ TEST_F(LinkExtractDownloadTest, TwoMidiLinksAreCataloguedInPageOrder)
     ProcessPage();
 
     EXPECT_EQ(ReadFileBytes(directory.File("0000_a.mid")), FixtureSongBytes());
-    EXPECT_EQ(ReadFileBytes(directory.File("0001_b.mid")), "second file");
+    EXPECT_EQ(ReadFileBytes(directory.File("0001_b.mid")), FixtureSongBytes(0x40));
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
               "0000,Song A," + Url("/music/a.mid") + "\r\n0001,Song B," + Url("/music/b.mid") +
                   "\r\n");

@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "collect/MidiBodyFile.h"
 #include "collect/MidiDownload.h"
 #include "collect/NumberedSave.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
+#include "support/SmfBytes.h"
 #include "support/TempDirectory.h"
+#include "support/TrickleServer.h"
 
 namespace {
 
@@ -117,6 +123,19 @@ protected:
 
     std::string DownloadList() { return ReadFileBytes(directory.File("DownloadList.txt")); }
 
+    std::vector<std::string> DirectoryEntries()
+    {
+        std::vector<std::string> names;
+        if (DIR* opened = opendir(directory.Path().c_str())) {
+            while (dirent* entry = readdir(opened))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            closedir(opened);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TempDirectory directory;
     RecordingWindow window;
     FixtureServer server;
@@ -157,17 +176,94 @@ TEST_F(MidiDownloadTest, ALinkThatNamesNoMidiFileIsNotFetched)
     EXPECT_TRUE(window.Calls().empty());
 }
 
-TEST_F(MidiDownloadTest, AnErrorPageIsSavedAndABigBodyIsCut)
+// A song of many notes, as real files of several hundred KiB are.
+std::string LongSong(std::size_t atLeast)
 {
-    server.AddPage("/big.mid", std::string(PageBufferSize + 5000, 'x'), 200, "audio/midi");
+    SmfBytes events;
+    for (unsigned long i = 0; events.size() < atLeast; ++i) {
+        const unsigned char note = static_cast<unsigned char>(0x30 + i % 40);
+        const SmfBytes pair = Join({VarLen(i % 97), {0x90, note, 0x50}, VarLen(24), {0x80, note, 0x00}});
+        events.insert(events.end(), pair.begin(), pair.end());
+    }
+    events.insert(events.end(), EndOfTrack.begin(), EndOfTrack.end());
+    const SmfBytes song = SmfFile(0, 96, {events});
+    return std::string(song.begin(), song.end());
+}
 
+// Only a whole MIDI file of at most 16 MiB from a 2xx response is saved; for everything
+// else the status line says why after "を読み込みました。", and nothing is left behind.
+TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
+{
+    const std::string header = std::string("MThd\0\0\0\6", 8);
+    const std::string big = LongSong(300 * 1024);
+    const std::string full = header + std::string(MostMidiFileBytes - header.size(), 'f');
+    server.AddPage("/page.mid", "<html>a page</html>");
+    server.AddPage("/short.mid", "MThd");
+    server.AddPage("/header5.mid", std::string("MThd\0\0\0\5", 8) + "xxxxx");
+    server.AddPage("/huge.mid", full + "!");
+    server.AddPage("/full.mid", full);
+    server.AddPage("/big.mid", big);
+    // The connection closes after 50 of the 100 bytes the headers announce.
+    TrickleServer cut("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" + header +
+                          std::string(42, 'c'),
+                      1000, 1, std::chrono::milliseconds(0));
+    const char notMidi[] = "はMIDIファイルではありません。";
+    const struct {
+        std::string url;
+        const char* outcome;   // the status after "を読み込みました。", or null when saved
+        const std::string* saved;
+    } cases[] = {
+        {server.Url("/gone.mid"), notMidi, nullptr},   // the server's 404 page
+        {server.Url("/page.mid"), notMidi, nullptr},
+        {server.Url("/short.mid"), notMidi, nullptr},
+        {server.Url("/header5.mid"), notMidi, nullptr},
+        {server.Url("/huge.mid"), "は大きすぎるため保存しませんでした。", nullptr},
+        {cut.Url("/cut.mid"), "の読み込みに失敗しました。", nullptr},
+        {server.Url("/full.mid"), nullptr, &full},
+        {server.Url("/big.mid"), nullptr, &big},
+    };
+    int savedCount = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
+        int number = -1;
+        EXPECT_EQ(DownloadMidi(c.url.c_str(), &number), c.saved ? 1 : 0);
+        std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+        statuses.erase(statuses.begin(), statuses.begin() + static_cast<long>(statusesBefore));
+        std::vector<std::string> expected = {c.url + "の読み込み中です。", c.url + "を読み込みました。"};
+        if (c.outcome)
+            expected.push_back(c.url + c.outcome);
+        EXPECT_EQ(statuses, expected);
+        if (c.saved) {
+            EXPECT_EQ(number, savedCount++);
+            char name[PathBufferSize];
+            SavedFileName(number, c.url.c_str(), name);
+            EXPECT_EQ(ReadFileBytes(directory.File(name)), *c.saved);
+        }
+    }
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"0000_full.mid", "0001_big.mid"}));
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+// A URL the collection holds is not fetched again, silently; the same bytes under another
+// URL are fetched but not saved again.
+TEST_F(MidiDownloadTest, EachSongIsSavedOnce)
+{
+    server.AddPage("/a/song.mid", FixtureSongBytes());
+    server.AddPage("/b/copy.mid", FixtureSongBytes());
     int number = -1;
-    EXPECT_EQ(DownloadMidi(server.Url("/gone.mid").c_str(), &number), 1);
-    EXPECT_EQ(DownloadMidi(server.Url("/big.mid").c_str(), &number), 1);
+    ASSERT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), &number), 1);
+    const std::size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
 
-    EXPECT_EQ(ReadFileBytes(directory.File("0000_gone.mid")),
-              "<html><body>Not Found</body></html>");
-    EXPECT_EQ(ReadFileBytes(directory.File("0001_big.mid")), std::string(PageBufferSize, 'x'));
+    EXPECT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), &number), 0);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).size(), statusesBefore);
+    EXPECT_EQ(server.RequestCount("/a/song.mid"), 1);
+
+    const std::string copy = server.Url("/b/copy.mid");
+    EXPECT_EQ(DownloadMidi(copy.c_str(), &number), 0);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), copy + "は保存済みの曲と同じです。");
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"0000_song.mid"});
+    EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST_F(MidiDownloadTest, AnUnreachableLinkSavesNothing)

@@ -191,53 +191,20 @@ TEST_F(PageFetchTest, TheProxyEnvironmentIsIgnored)
     EXPECT_STREQ(PageBuffer, "direct");
 }
 
-TEST_F(PageFetchTest, HttpGetFillsTheCallersBufferWithoutShowingIt)
-{
-    server.AddPage("/song.mid", std::string("MThd\0\0\0\6", 8), 200, "audio/midi");
-    std::vector<unsigned char> buffer(PageBufferSize, 0xFF);
-    unsigned int count = 99;
-    const std::string url = server.Url("/song.mid");
-
-    EXPECT_EQ(HttpGet(url.c_str(), buffer.data(), &count), 1);
-
-    EXPECT_EQ(count, 8u);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 8), std::string("MThd\0\0\0\6", 8));
-    EXPECT_EQ(std::count(buffer.begin() + 8, buffer.end(), 0), PageBufferSize - 8);
-    EXPECT_EQ(window.TextsSet(IDC_STATUS), (std::vector<std::string>{url + reading, url + read}));
-    EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
-}
-
-TEST_F(PageFetchTest, HttpGetOpensAnErrorPageAndFailsOnAClosedPort)
-{
-    std::vector<unsigned char> buffer(PageBufferSize);
-    unsigned int count = 99;
-    EXPECT_EQ(HttpGet(server.Url("/none.mid").c_str(), buffer.data(), &count), 1);
-    EXPECT_EQ(count, std::strlen("<html><body>Not Found</body></html>"));
-
-    const std::string closed =
-        "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/x.mid";
-    EXPECT_EQ(HttpGet(closed.c_str(), buffer.data(), &count), 0);
-    EXPECT_EQ(count, 0u);
-    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), closed + failed);
-}
-
 TEST_F(PageFetchTest, AbortTransfersEndsAWaitingTransferAndEveryLaterOne)
 {
     server.AddSilentRoute("/silent.html");
     server.AddPage("/after.html", "after");
-    std::vector<unsigned char> buffer(PageBufferSize);
-    unsigned int count = 0;
     const std::string url = server.Url("/silent.html");
-    auto get = std::async(std::launch::async,
-                          [&] { return HttpGet(url.c_str(), buffer.data(), &count); });
+    auto get = std::async(std::launch::async, [&] { return FetchPage(url.c_str()); });
     ASSERT_TRUE(server.WaitForRequest("/silent.html"));
 
     AbortTransfers();
 
     ASSERT_EQ(get.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(get.get(), 0);
+    EXPECT_EQ(get.get(), HttpStopped);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + failed);
-    EXPECT_EQ(HttpGet(server.Url("/after.html").c_str(), buffer.data(), &count), 0);
+    EXPECT_EQ(FetchPage(server.Url("/after.html").c_str()), HttpStopped);
     EXPECT_EQ(server.RequestCount("/after.html"), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "collect/SavedSongs.h"
 #include "platform/Sha256.h"
 #include "support/DigestHex.h"
+#include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDirectory.h"
 
@@ -100,16 +101,20 @@ TEST_F(SavedSongsTest, TheCataloguesFilesAreHashedOnceAtTheFirstQuestion)
 
 TEST_F(SavedSongsTest, ThisRunsSavesJoinAndANewReadForgetsWhatIsGone)
 {
+    FixtureServer server;
+    const std::string song = std::string("MThd\0\0\0\6", 8) + "song d";
+    server.AddPage("/d.mid", song);
+    const std::string url = server.Url("/d.mid");
     int number = -1;
-    ASSERT_EQ(SaveMidiFile(reinterpret_cast<const unsigned char*>("song d"), 6, "http://h/d.mid", &number), 1);
-    EXPECT_TRUE(IsUrlHeld("http://h/d.mid"));
-    EXPECT_TRUE(IsDigestHeld(DigestOf("song d", 6)));
+    ASSERT_EQ(DownloadMidi(url.c_str(), &number), 1);
+    EXPECT_TRUE(IsUrlHeld(url.c_str()));
+    EXPECT_TRUE(IsDigestHeld(DigestOf(song, song.size())));
 
     std::remove("0000_a.mid");
     ReadCatalogue();
     EXPECT_FALSE(IsUrlHeld("http://h/a.mid"));
     EXPECT_FALSE(IsDigestHeld(DigestOf("song a", 6)));
-    EXPECT_FALSE(IsUrlHeld("http://h/d.mid"));   // saved, but never catalogued
+    EXPECT_FALSE(IsUrlHeld(url.c_str()));   // saved, but never catalogued
 }
 
 }  // namespace

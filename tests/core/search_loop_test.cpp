@@ -233,7 +233,8 @@ TEST_F(StopDuringFetchTest, AStartRightAfterTheStopWaitsForThePassAndFetchesAgai
 // link of the page is fetched, and every link of the page is still offered.
 TEST_F(SearchLoopTest, AStopDuringADownloadSavesNothingAndFetchesNoMoreFiles)
 {
-    TrickleServer slow(TrickleResponse(std::string(50000, 'm')), 200, 0, milliseconds(100));
+    TrickleServer slow(TrickleResponse(std::string("MThd\0\0\0\6", 8) + std::string(50000, 'm')), 200,
+                       0, milliseconds(100));
     const std::string slowSong = slow.Url("/slow.mid");
     server.AddPage("/", "<a href=\"" + slowSong + "\">Slow</a> <a href=\"b.mid\">B</a> "
                         "<a href=\"c.html\">C</a> <frame src=\"f.html\">");

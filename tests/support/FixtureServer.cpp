@@ -266,16 +266,16 @@ int FixtureServer::ClosedPort()
     return ntohs(address.sin_port);
 }
 
-std::string FixtureSongBytes()
+std::string FixtureSongBytes(unsigned char note)
 {
-    static const unsigned char bytes[] = {
+    const unsigned char bytes[] = {
         'M', 'T', 'h', 'd', 0x00, 0x00, 0x00, 0x06,   // header chunk, 6 bytes follow
         0x00, 0x00,                                   // format 0
         0x00, 0x01,                                   // one track
         0x00, 0x60,                                   // 96 ticks per quarter note
         'M', 'T', 'r', 'k', 0x00, 0x00, 0x00, 0x0C,   // track chunk, 12 bytes follow
-        0x00, 0x90, 0x3C, 0x64,                       // delta 0, note on C4, velocity 100
-        0x60, 0x80, 0x3C, 0x00,                       // delta 96, note off C4
+        0x00, 0x90, note, 0x64,                       // delta 0, note on, velocity 100
+        0x60, 0x80, note, 0x00,                       // delta 96, note off
         0x00, 0xFF, 0x2F, 0x00,                       // delta 0, end of track
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);

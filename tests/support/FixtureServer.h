@@ -58,5 +58,6 @@ private:
     std::unique_ptr<Site> site_;
 };
 
-// A complete format-0 Standard MIDI File of one note.
-std::string FixtureSongBytes();
+// A complete format-0 Standard MIDI File of one note, C4 unless another key is given, so
+// that songs of different keys have different bytes.
+std::string FixtureSongBytes(unsigned char note = 0x3C);
