@@ -80,12 +80,11 @@ int CMidiEvent::TempoMicroseconds() const
 
 // Every event takes at least two bytes of the track (a delta and a byte after the status
 // in force): reserving room for that many keeps the list from moving as it grows.
-CEventList::CEventList(const unsigned char* data, int size) : data(data), size(size), tempo(DefaultTempo)
+CEventList::CEventList(const unsigned char* data, int size)
+    : data(data), size(size), tempo(DefaultTempo), bytes_(new unsigned char[size > 0 ? size : 0])
 {
-    if (size > 0) {
+    if (size > 0)
         events.reserve(static_cast<std::size_t>(size / 2 + 1));
-        bytes_.reserve(static_cast<std::size_t>(size));
-    }
     while (cursor < size && AddEvent()) {
     }
 }
@@ -97,10 +96,11 @@ bool CEventList::AddEvent()
         ShowError(0);
         return false;
     }
-    CMidiEvent event(delta);
-    if (!ParseEvent(&event))
+    events.emplace_back(delta);
+    if (!ParseEvent(&events.back())) {
+        events.pop_back();
         return false;
-    events.push_back(event);
+    }
     return true;
 }
 
@@ -176,16 +176,18 @@ int CEventList::ExclusiveMessageStart(int end) const
     return ReadVarLen(data, end, &position, &length) ? position : cursor + 2;
 }
 
-// Takes no more of the store than the event takes of the track: its bytes there with the
-// status in force in front, less an F0 event's length.
+// Takes no more of the store than the event takes of the track, delta included: its bytes
+// there with the status in force in front, less an F0 event's length.
 void CEventList::StoreEventBytes(CMidiEvent* event, unsigned char status)
 {
     int end = cursor + event->length;
     int rest = status == 0xF0 ? ExclusiveMessageStart(end) : cursor + 1;
-    event->data = bytes_.data() + bytes_.size();
+    unsigned char* stored = bytes_.get() + bytesStored_;
+    stored[0] = status;
+    std::memcpy(stored + 1, data + rest, static_cast<std::size_t>(end - rest));
+    event->data = stored;
     event->dataSize = 1 + end - rest;
-    bytes_.push_back(status);
-    bytes_.insert(bytes_.end(), data + rest, data + end);
+    bytesStored_ += event->dataSize;
     if (event->kind == 0x80 || event->kind == 0x90) {
         event->channel = status & 0x0F;
         event->note = event->data[1];

@@ -1,6 +1,7 @@
 // Loading a Standard MIDI File into a list of timed events.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "playback/MidiFileBytes.h"
@@ -62,9 +63,11 @@ private:
     void StoreEventBytes(CMidiEvent* event, unsigned char status);
 
     bool tempoRead_ = false;
-    // Every event's bytes, one after another. No event keeps more bytes than it takes in
-    // the track, so reserving the track's size keeps every event's data in place.
-    std::vector<unsigned char> bytes_;
+    // Every event's bytes, one after another, in room for the track's size: no event
+    // keeps more bytes than it takes of the track, so the store never holds more than
+    // the bytes parsed.
+    std::unique_ptr<unsigned char[]> bytes_;
+    int bytesStored_ = 0;
 };
 
 class CMidiSong {
