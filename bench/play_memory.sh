@@ -62,11 +62,11 @@ measure() {
   expected=$(sed -n "s/^$name //p" expected.txt)
   rm -f "$work/midi.log"
   TUNEHOUND_MIDI_OUT=log:"$work/midi.log" /usr/bin/time -v "$cli" play "$name" \
-    >"$work/out.txt" 2>"$work/time.txt"
+    >"$work/out.txt" 2>"$work/time.txt" || true
   local size peak sent
   size=$(stat -c %s "$name")
   peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  sent=$(grep -c ' short ' "$work/midi.log" || true)
+  sent=$(grep -c ' short ' "$work/midi.log" 2>/dev/null || true)
   echo "play_memory: $name: file $size bytes, $sent of $expected short messages sent," \
        "peak resident ${peak} KiB ($((peak / 1024)) MiB)"
   if grep -q '^message:' "$work/out.txt"; then

@@ -79,7 +79,7 @@ int CMidiEvent::TempoMicroseconds() const
 }
 
 // Every event takes at least two bytes of the track (a delta and a byte after the status
-// in force): reserving room for that many keeps the list from moving as it grows.
+// in force): room for that many spares the list its copies, and their memory, as it grows.
 CEventList::CEventList(const unsigned char* data, int size)
     : data(data), size(size), tempo(DefaultTempo), bytes_(new unsigned char[size > 0 ? size : 0])
 {

@@ -31,7 +31,7 @@ public:
     int dataSize = 0;   // bytes at data
     long long time = 0; // nanoseconds from the song's first event, set by TimeEvents
     // In the list's byte store: the status in force, then the bytes after it in the file;
-    // an F0 exclusive event leaves out its length, so that its bytes are the message sent.
+    // an F0 event leaves out the length after its F0, so that its bytes are the message.
     const unsigned char* data = nullptr;
 };
 

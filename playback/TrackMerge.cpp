@@ -357,8 +357,9 @@ static void WriteMergedHeader()
 }
 
 // Every recorded event takes two bytes or more of the input: a delta and a byte after
-// the status in force. Rebuilt, it takes at most one byte more than its bytes there, and
-// its delta no more bytes than its own: a track of two-byte events grows by half.
+// the status in force. Rebuilt with its status byte, it takes no more scratch than those
+// bytes, and written out at most one byte more than its bytes there, its delta no more
+// than its own: a track of two-byte events grows by half, and no file by more.
 static int MostEventsIn(int size) { return size / 2 + 1; }
 
 static int MostMergedBytes(int size)
