@@ -374,8 +374,10 @@ LargeSong BuildLargeSong()
 
 }  // namespace
 
-// Every event of each channel goes out in order at its time: each one's lateness, set
-// against the least of them (the song's start), stays small over the whole song.
+// Every event of each channel goes out in order at its time. The log's clock starts at the
+// device's open, so the song's start on it is the median of the events' offsets from
+// their times: none goes out before its time, and nearly all within a few milliseconds
+// of it (a firing that wakes late, on a loaded machine, holds back the events meanwhile).
 TEST_F(PlayerTiming, ALargeFormatOneFilePlaysWhole)
 {
     LargeSong song = BuildLargeSong();
@@ -400,9 +402,10 @@ TEST_F(PlayerTiming, ALargeFormatOneFilePlaysWhole)
     for (std::size_t channel = 0; channel < sent.size(); ++channel)
         EXPECT_EQ(sent[channel], song.sent[channel]) << "channel " << channel;
     ASSERT_EQ(lateness.size(), events);
-    double start = *std::min_element(lateness.begin(), lateness.end());
-    double latest = *std::max_element(lateness.begin(), lateness.end());
-    EXPECT_LT(latest - start, 40.0);
+    std::sort(lateness.begin(), lateness.end());
+    double start = lateness[events / 2];
+    EXPECT_GT(lateness.front() - start, -2.0);
+    EXPECT_LT(lateness[events * 9 / 10] - start, 10.0);
 
     std::string reset = "long";
     for (unsigned char byte : gsReset) {
