@@ -2,7 +2,6 @@
 // at times that rarely coincide across tracks so the merge runs nearly one round per event.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "playback/MidiSong.h"
@@ -41,19 +40,13 @@ const SmfBytes& LargeFile()
     return file;
 }
 
-void CopyIntoBuffer(const SmfBytes& file)
-{
-    std::copy(file.begin(), file.end(), MidiFileBuffer);
-}
-
 void BM_Merge(benchmark::State& state)
 {
     const SmfBytes& file = LargeFile();
     for (auto _ : state) {
-        CopyIntoBuffer(file);
-        int merged = MergeTracks(MidiFileBuffer, static_cast<int>(file.size()));
-        if (merged == 0) state.SkipWithError("the file was refused");
-        benchmark::DoNotOptimize(merged);
+        MidiFileBytes bytes = file;
+        if (!MergeTracks(&bytes)) state.SkipWithError("the file was refused");
+        benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["file_bytes"] = static_cast<double>(file.size());
 }
@@ -61,13 +54,10 @@ BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
 void BM_LoadMerged(benchmark::State& state)
 {
-    const SmfBytes& file = LargeFile();
-    CopyIntoBuffer(file);
-    int size = MergeTracks(MidiFileBuffer, static_cast<int>(file.size()));
-    const SmfBytes merged(MidiFileBuffer, MidiFileBuffer + size);
+    MidiFileBytes merged = LargeFile();
+    MergeTracks(&merged);
     for (auto _ : state) {
-        CopyIntoBuffer(merged);
-        CMidiSong song(MidiFileBuffer, size);
+        CMidiSong song(merged);
         benchmark::DoNotOptimize(song.eventList);
     }
 }
@@ -78,9 +68,8 @@ void BM_MergeAndLoad(benchmark::State& state)
     const SmfBytes& file = LargeFile();
     int events = 0;
     for (auto _ : state) {
-        CopyIntoBuffer(file);
-        CMidiSong song(MidiFileBuffer, static_cast<int>(file.size()));
-        events = song.eventList ? song.eventList->count : 0;
+        CMidiSong song(file);
+        events = song.eventList ? song.eventList->Count() : 0;
         benchmark::DoNotOptimize(events);
     }
     if (events != TrackCount * EventsPerTrack + 1) state.SkipWithError("the load lost events");

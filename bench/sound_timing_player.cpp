@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "playback/MidiPlayer.h"
 #include "playback/MidiSong.h"
@@ -17,13 +18,13 @@ int main(int argc, char** argv)
     g_playing = 1;
     for (int index = 1; index < argc; ++index) {
         g_songPlaying = 1;
-        int size = ReadMidiFile(argv[index], MidiFileBuffer);
+        MidiFileBytes file = ReadMidiFile(argv[index]);
         if (!OpenMidiOut()) {
             std::fprintf(stderr, "sound_timing_player: no MIDI output: %s\n", MidiOutFailure().c_str());
             return 1;
         }
         SendGmSystemOn();
-        std::unique_ptr<CMidiSong> song = LoadSongToPlay(MidiFileBuffer, size);
+        std::unique_ptr<CMidiSong> song = LoadSongToPlay(std::move(file));
         if (!song) {
             std::fprintf(stderr, "sound_timing_player: %s has nothing to play\n", argv[index]);
             return 1;

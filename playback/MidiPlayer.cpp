@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "collect/MidiDownload.h"
 #include "playback/MidiSong.h"
@@ -25,7 +26,7 @@ namespace {
 std::mutex deviceLock;
 
 const unsigned char gmSystemOn[] = {
-    0xF0, 0x05,                     // exclusive, length 5
+    0xF0,                           // exclusive
     0x7E, 0x7F, 0x09, 0x01, 0xF7,   // non-real-time, all devices, GM System On, end
 };
 
@@ -55,26 +56,25 @@ int PlayFile(const char* name)
 int PlayFileAt(const char* path)
 {
     g_songPlaying = 1;
-    int size = ReadMidiFile(path, MidiFileBuffer);
-    return PlaySong(MidiFileBuffer, size);
+    return PlaySong(ReadMidiFile(path));
 }
 
-std::unique_ptr<CMidiSong> LoadSongToPlay(unsigned char* buffer, int size)
+std::unique_ptr<CMidiSong> LoadSongToPlay(MidiFileBytes file)
 {
-    auto song = std::make_unique<CMidiSong>(buffer, size);
-    if (!song->eventList || song->eventList->count == 0)
+    auto song = std::make_unique<CMidiSong>(std::move(file));
+    if (!song->eventList || song->eventList->Count() == 0)
         return nullptr;
     song->TrimLeadingDeltas();
     song->TimeEvents();
     return song;
 }
 
-int PlaySong(unsigned char* buffer, int size)
+int PlaySong(MidiFileBytes file)
 {
     if (!OpenMidiOut())
         return NoMidiOutput;
     SendGmSystemOn();
-    std::unique_ptr<CMidiSong> song = LoadSongToPlay(buffer, size);
+    std::unique_ptr<CMidiSong> song = LoadSongToPlay(std::move(file));
     if (!song) {
         CloseMidiOut();
         return SongUnplayable;
@@ -146,25 +146,10 @@ void SendShortBytes(int status, int first, int second)
 
 void SendSysEx(int length, const unsigned char* data)
 {
-    if (length < 1 || length > EventDataSize) {
-        ActiveWindow().Beep(1000, 1000);
-        return;
-    }
-    // An F0 event leaves out its length byte; any other goes out whole.
-    unsigned char message[EventDataSize];
-    int count = 0;
-    if (data[0] == 0xF0) {
-        message[count++] = 0xF0;
-        for (int i = 2; i < length; ++i)
-            message[count++] = data[i];
-    } else {
-        std::copy(data, data + length, message);
-        count = length;
-    }
     int sent = 0;
-    {
+    if (length >= 1) {
         std::lock_guard<std::mutex> guard(deviceLock);
-        sent = g_midiOut && g_midiOut->SendLong(message, count);
+        sent = g_midiOut && g_midiOut->SendLong(data, length);
     }
     if (!sent)
         ActiveWindow().Beep(1000, 1000);
@@ -193,11 +178,7 @@ void SendEventMessage(const CMidiEvent* event)
     case 0xC0: SendProgramChange(event->program, event->channel); break;
     case 0xD0: SendShortBytes(event->data[0], event->data[1], 0); break;
     case 0xF0:
-    case 0xF7:
-        // A longer event kept only its status byte.
-        if (event->length <= EventDataSize)
-            SendSysEx(event->length, event->data);
-        break;
+    case 0xF7: SendSysEx(event->dataSize, event->data); break;
     default: break;
     }
 }
@@ -248,7 +229,7 @@ int CMidiPlayer::SendEvent(const CMidiEvent* event)
     SendEventMessage(event);
     CEventList* list = song->eventList;
     ++list->playPosition;
-    return list->playPosition < list->count ? list->items[list->playPosition]->delta : -1;
+    return list->playPosition < list->Count() ? list->events[list->playPosition].delta : -1;
 }
 
 long long CMidiPlayer::FiringTime(const CMidiEvent* event) const
@@ -274,17 +255,17 @@ void PlayerTimerProc(void* user)
         return;
     }
     CEventList* list = player->song->eventList;
-    const CMidiEvent* armedFor = list->items[list->playPosition];
+    const CMidiEvent* armedFor = &list->events[list->playPosition];
     int delta = 0;
     do {
-        delta = player->SendEvent(list->items[list->playPosition]);
-    } while (delta >= 0 && (DueInOneMillisecond(list->items[list->playPosition], armedFor) ||
-                            player->FiringTime(list->items[list->playPosition]) <= TimerNow()));
+        delta = player->SendEvent(&list->events[list->playPosition]);
+    } while (delta >= 0 && (DueInOneMillisecond(&list->events[list->playPosition], armedFor) ||
+                            player->FiringTime(&list->events[list->playPosition]) <= TimerNow()));
     if (delta < 0) {
         player->EndSong();
         return;
     }
-    if (!ArmFiring(player, player->FiringTime(list->items[list->playPosition]))) {
+    if (!ArmFiring(player, player->FiringTime(&list->events[list->playPosition]))) {
         player->timerRefused = 1;
         player->EndSong();
     }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "playback/MidiFileBytes.h"
+
 class MidiOut;
 class CMidiSong;
 class CMidiEvent;
@@ -31,13 +33,13 @@ enum : int {
     NoMidiOutput = -1,    // the device did not open (MidiOutFailure says why); nothing loaded
 };
 
-// Opens the device, plays the song of size bytes in buffer, closes the device; returns
-// what became of the song.
-int PlaySong(unsigned char* buffer, int size);
+// Opens the device, plays the song of the file's bytes, closes the device; returns what
+// became of the song.
+int PlaySong(MidiFileBytes file);
 
-// Loads the song of size bytes in buffer, trims its leading deltas and times its events;
+// Loads the song of the file's bytes, trims its leading deltas and times its events;
 // null (the loader having said why) when it has no event to play.
-std::unique_ptr<CMidiSong> LoadSongToPlay(unsigned char* buffer, int size);
+std::unique_ptr<CMidiSong> LoadSongToPlay(MidiFileBytes file);
 
 bool OpenMidiOut();    // false, saying nothing, when the chosen device does not open
 bool UseMidiOut(std::unique_ptr<MidiOut> device);   // makes device the open one; false for none
@@ -47,14 +49,14 @@ void SendNoteOn(int note, int velocity, int channel);
 void SendNoteOff(int note, int channel);   // velocity 0
 void SendProgramChange(int program, int channel);
 void SendShortBytes(int status, int first, int second);
-void SendSysEx(int length, const unsigned char* data);   // data as the event stores it
+void SendSysEx(int length, const unsigned char* data);   // the message whole, F0 or F7 first
 void SendGmSystemOn();
 
 // The messages sent after this are due at dueTime (TimerNow's microseconds).
 void SetMidiOutDueTime(long long dueTime);
 
 // Sends what event stands for by its kind: channel messages and exclusive events go out,
-// meta events and exclusive events too long for their data block do not.
+// meta events do not.
 void SendEventMessage(const CMidiEvent* event);
 
 // The player of one song; constructing it starts the song.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "playback/TickClock.h"
 #include "playback/TrackMerge.h"
@@ -17,42 +18,55 @@
 constexpr int FileHeaderSize = 14;
 constexpr int TrackDataOffset = 22;
 
-unsigned char MidiFileBuffer[MidiFileBufferSize];
 unsigned char g_runningStatus = 0;
 
 // The name is looked at before it is opened, and opened without waiting for a writer, so
-// a FIFO or a device never holds the player; what was opened is checked again.
-static int OpenRegularFile(const char* path)
+// a FIFO or a device never holds the player; what was opened is checked again, and its
+// status kept in *status.
+static int OpenRegularFile(const char* path, struct stat* status)
 {
-    struct stat status;
-    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    if (stat(path, status) != 0 || !S_ISREG(status->st_mode))
         return -1;
     int file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file >= 0 && (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))) {
+    if (file >= 0 && (fstat(file, status) != 0 || !S_ISREG(status->st_mode))) {
         close(file);
         return -1;
     }
     return file;
 }
 
-int ReadMidiFile(const char* path, unsigned char* buffer)
+// The bytes the file held when it was opened; fewer when it is cut short meanwhile.
+static void ReadOpenFile(int file, MidiFileBytes* bytes)
 {
-    int file = OpenRegularFile(path);
-    if (file < 0) {
-        ShowError(102);
-        return 0;
-    }
-    int count = 0;
-    while (count < MidiFileBufferSize) {
-        ssize_t got = read(file, buffer + count, static_cast<size_t>(MidiFileBufferSize - count));
+    std::size_t count = 0;
+    while (count < bytes->size()) {
+        ssize_t got = read(file, bytes->data() + count, bytes->size() - count);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        count += static_cast<int>(got);
+        count += static_cast<std::size_t>(got);
+    }
+    bytes->resize(count);
+}
+
+MidiFileBytes ReadMidiFile(const char* path)
+{
+    MidiFileBytes bytes;
+    struct stat status;
+    int file = OpenRegularFile(path, &status);
+    if (file < 0) {
+        ShowError(102);
+        return bytes;
+    }
+    if (status.st_size > MidiFileMostBytes) {
+        ShowError(0);
+    } else {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+        ReadOpenFile(file, &bytes);
     }
     close(file);
-    return count;
+    return bytes;
 }
 
 CMidiEvent::CMidiEvent(int delta) : delta(delta) {}
@@ -64,40 +78,29 @@ int CMidiEvent::TempoMicroseconds() const
     return data[3] << 16 | data[4] << 8 | data[5];
 }
 
-// Every event takes at least two bytes (a delta and a byte after the status in force), so
-// the events of a track fit in the room this gives; reserving it keeps every item in place.
-static int MostEventsIn(int size)
-{
-    if (size <= 0) return 0;
-    int most = size / 2 + 1;
-    return most < EventListSlots ? most : EventListSlots;
-}
-
+// Every event takes at least two bytes of the track (a delta and a byte after the status
+// in force): room for that many spares the list its copies, and their memory, as it grows.
 CEventList::CEventList(const unsigned char* data, int size)
-    : items(new CMidiEvent*[EventListSlots]), data(data), size(size), tempo(DefaultTempo)
+    : data(data), size(size), tempo(DefaultTempo), bytes_(new unsigned char[size > 0 ? size : 0])
 {
-    events_.reserve(MostEventsIn(size));
+    if (size > 0)
+        events.reserve(static_cast<std::size_t>(size / 2 + 1));
     while (cursor < size && AddEvent()) {
     }
 }
 
-CEventList::~CEventList() { delete[] items; }
-
-// A list that has no room left is cut there, with the generic message.
 bool CEventList::AddEvent()
 {
     int delta = 0;
-    if (count == EventListSlots || !ReadDelta(&delta)) {
+    if (!ReadDelta(&delta)) {
         ShowError(0);
         return false;
     }
-    events_.emplace_back(delta);
-    CMidiEvent* event = &events_.back();
-    if (!ParseEvent(event)) {
-        events_.pop_back();
+    events.emplace_back(delta);
+    if (!ParseEvent(&events.back())) {
+        events.pop_back();
         return false;
     }
-    items[count++] = event;
     return true;
 }
 
@@ -164,15 +167,27 @@ int CEventList::ExclusiveLength() const
     return static_cast<int>(static_cast<const unsigned char*>(found) - (data + cursor)) + 1;
 }
 
-// An event too long for its data block keeps only its status byte there.
+// Where the message of the F0 event at the cursor, ending before end, goes on after its
+// status: past its length, or past the length's first byte when the length runs to end.
+int CEventList::ExclusiveMessageStart(int end) const
+{
+    int position = cursor + 1;
+    int length = 0;
+    return ReadVarLen(data, end, &position, &length) ? position : cursor + 2;
+}
+
+// Takes no more of the store than the event takes of the track, delta included: its bytes
+// there with the status in force in front, less an F0 event's length.
 void CEventList::StoreEventBytes(CMidiEvent* event, unsigned char status)
 {
-    event->data[0] = status;
-    if (event->length > EventDataSize) {
-        ShowError(111);
-        return;
-    }
-    std::memcpy(event->data + 1, data + cursor + 1, event->length - 1);
+    int end = cursor + event->length;
+    int rest = status == 0xF0 ? ExclusiveMessageStart(end) : cursor + 1;
+    unsigned char* stored = bytes_.get() + bytesStored_;
+    stored[0] = status;
+    std::memcpy(stored + 1, data + rest, static_cast<std::size_t>(end - rest));
+    event->data = stored;
+    event->dataSize = 1 + end - rest;
+    bytesStored_ += event->dataSize;
     if (event->kind == 0x80 || event->kind == 0x90) {
         event->channel = status & 0x0F;
         event->note = event->data[1];
@@ -183,7 +198,7 @@ void CEventList::StoreEventBytes(CMidiEvent* event, unsigned char status)
     }
 }
 
-CMidiSong::CMidiSong(unsigned char* buffer, int size) : buffer(buffer), size(size)
+CMidiSong::CMidiSong(MidiFileBytes file) : file(std::move(file))
 {
     if (ReadHeader()) {
         SkipTrackHeader();
@@ -197,23 +212,21 @@ CMidiSong::~CMidiSong() { delete eventList; }
 // A failed merge has already said why and leaves nothing to parse.
 bool CMidiSong::ReadHeader()
 {
-    if (size < FileHeaderSize || std::memcmp(buffer, "MThd", 4) != 0) {
+    if (Size() < FileHeaderSize || std::memcmp(file.data(), "MThd", 4) != 0) {
         ShowError(0);
         return false;
     }
-    if (buffer[8] != 0 || buffer[9] != 0) {
-        size = MergeTracks(buffer, size);
-        if (size == 0) return false;
-    }
-    if (buffer[10] != 0 || buffer[11] != 1) ShowError(0);
-    division = buffer[12] * 256 + buffer[13];
+    if ((file[8] != 0 || file[9] != 0) && !MergeTracks(&file))
+        return false;
+    if (file[10] != 0 || file[11] != 1) ShowError(0);
+    division = file[12] * 256 + file[13];
     cursor = FileHeaderSize;
     return true;
 }
 
 void CMidiSong::SkipTrackHeader()
 {
-    if (size < TrackDataOffset || std::memcmp(buffer + FileHeaderSize, "MTrk", 4) != 0)
+    if (Size() < TrackDataOffset || std::memcmp(file.data() + FileHeaderSize, "MTrk", 4) != 0)
         ShowError(0);
     cursor = TrackDataOffset;
 }
@@ -221,17 +234,16 @@ void CMidiSong::SkipTrackHeader()
 // Data cut short before the track header gives an empty list.
 void CMidiSong::BuildEventList()
 {
-    int start = size < cursor ? size : cursor;
-    eventList = new CEventList(buffer + start, size - start);
+    int start = Size() < cursor ? Size() : cursor;
+    eventList = new CEventList(file.data() + start, Size() - start);
 }
 
 void CMidiSong::TrimLeadingDeltas()
 {
     if (!eventList) return;
-    for (int index = 0; index < eventList->count; ++index) {
-        CMidiEvent* event = eventList->items[index];
-        if (event->kind == 0x90) return;
-        event->delta = 0;
+    for (CMidiEvent& event : eventList->events) {
+        if (event.kind == 0x90) return;
+        event.delta = 0;
     }
 }
 
@@ -240,10 +252,10 @@ void CMidiSong::TimeEvents()
 {
     if (!eventList) return;
     TickClock clock(division);
-    for (int index = 0; index < eventList->count; ++index) {
-        CMidiEvent* event = eventList->items[index];
-        if (index > 0) clock.Advance(event->delta);
-        event->time = clock.Nanoseconds();
-        clock.SetTempo(event->TempoMicroseconds());
+    for (int index = 0; index < eventList->Count(); ++index) {
+        CMidiEvent& event = eventList->events[index];
+        if (index > 0) clock.Advance(event.delta);
+        event.time = clock.Nanoseconds();
+        clock.SetTempo(event.TempoMicroseconds());
     }
 }

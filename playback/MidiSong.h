@@ -1,22 +1,18 @@
 // Loading a Standard MIDI File into a list of timed events.
 #pragma once
 
+#include <memory>
 #include <vector>
 
-constexpr int MidiFileBufferSize = 262144;
-constexpr int EventListSlots = 65536;
-constexpr int EventDataSize = 256;
-
-// Every file to be played is read into this buffer, merged in place and parsed from it.
-extern unsigned char MidiFileBuffer[MidiFileBufferSize];
+#include "playback/MidiFileBytes.h"
 
 // Status byte of the last event parsed, kept across loads.
 extern unsigned char g_runningStatus;
 
-// Reads at most MidiFileBufferSize bytes of the file at path into buffer; returns the
-// number read, or 0 (after ShowError(102)) when it cannot be opened or is not a regular
-// file (a FIFO, a device or a directory is refused without being waited on).
-int ReadMidiFile(const char* path, unsigned char* buffer);
+// The whole file at path. Nothing, after a message, when it cannot be opened or is not a
+// regular file (ShowError(102); a FIFO, a device or a directory is refused without being
+// waited on) or when it holds more than MidiFileMostBytes bytes (ShowError(0)).
+MidiFileBytes ReadMidiFile(const char* path);
 
 class CMidiEvent {
 public:
@@ -31,28 +27,29 @@ public:
     int velocity = 0;
     int channel = 0;
     int program = 0;
-    int length = 0;     // bytes of the event, status byte included
+    int length = 0;     // bytes of the event in the file, status byte included
+    int dataSize = 0;   // bytes at data
     long long time = 0; // nanoseconds from the song's first event, set by TimeEvents
-    // The status in force, then the length - 1 bytes after it; only the status when the
-    // event is longer than the block. Bytes past those are not set.
-    unsigned char data[EventDataSize];
+    // In the list's byte store: the status in force, then the bytes after it in the file;
+    // an F0 event leaves out the length after its F0, so that its bytes are the message.
+    const unsigned char* data = nullptr;
 };
 
 class CEventList {
 public:
     CEventList(const unsigned char* data, int size);
-    virtual ~CEventList();
     CEventList(const CEventList&) = delete;
     CEventList& operator=(const CEventList&) = delete;
 
-    int count = 0;
-    CMidiEvent** items = nullptr;   // EventListSlots pointers, the first count in use
+    int Count() const { return static_cast<int>(events.size()); }
+
+    std::vector<CMidiEvent> events;   // in file order
     const unsigned char* data = nullptr;
     int cursor = 0;
     int size = 0;
-    int tempo;                      // microseconds per quarter note the song starts at:
-                                    // its first Set Tempo's, DefaultTempo without one
-    int playPosition = 0;           // next event to send; advanced by the player
+    int tempo;                        // microseconds per quarter note the song starts at:
+                                      // its first Set Tempo's, DefaultTempo without one
+    int playPosition = 0;             // next event to send; advanced by the player
 
 private:
     enum class Decoded { Event, NotStatus, Truncated };
@@ -62,15 +59,20 @@ private:
     bool ParseEvent(CMidiEvent* event);
     Decoded DecodeEvent(CMidiEvent* event, unsigned char status);
     int ExclusiveLength() const;
+    int ExclusiveMessageStart(int end) const;
     void StoreEventBytes(CMidiEvent* event, unsigned char status);
 
     bool tempoRead_ = false;
-    std::vector<CMidiEvent> events_;   // reserved for the most the track can hold, so items stay valid
+    // Every event's bytes, one after another, in room for the track's size: no event
+    // keeps more bytes than it takes of the track, so the store never holds more than
+    // the bytes parsed.
+    std::unique_ptr<unsigned char[]> bytes_;
+    int bytesStored_ = 0;
 };
 
 class CMidiSong {
 public:
-    CMidiSong(unsigned char* buffer, int size);
+    explicit CMidiSong(MidiFileBytes file);
     ~CMidiSong();
     CMidiSong(const CMidiSong&) = delete;
     CMidiSong& operator=(const CMidiSong&) = delete;
@@ -82,13 +84,13 @@ public:
     // one's delta), over the tempo map: every Set Tempo holds from its own tick on.
     void TimeEvents();
 
-    unsigned char* buffer = nullptr;
+    MidiFileBytes file;                // as read; merged to one track when it had more
     CEventList* eventList = nullptr;   // null when the load failed
-    int size = 0;
     int cursor = 0;
     int division = 0;                  // the header's word as read, 0 to 65535: ticks per
                                        // quarter note, or time code (TickClock)
 private:
+    int Size() const { return static_cast<int>(file.size()); }
     bool ReadHeader();
     void SkipTrackHeader();
     void BuildEventList();

@@ -1,5 +1,5 @@
 // Merges the tracks of a multi-track Standard MIDI File into one track in time order,
-// every event with its status byte written out, and rewrites the buffer with the result.
+// every event with its status byte written out, and replaces the file's bytes with the result.
 #include "playback/TrackMerge.h"
 
 #include <algorithm>
@@ -11,15 +11,13 @@
 #include "textutil/ShowError.h"
 
 constexpr int MergeMaxTracks = 64;
-constexpr int MergeMaxEvents = 65535;
-constexpr int MergeBufferSize = 262144;
 constexpr int FileHeaderSize = 14;
 constexpr int ChunkHeaderSize = 8;
 constexpr int MergedHeaderSize = 22;
 constexpr unsigned char EndOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
 
 // A refused file reports one of the first three codes, then the generic code 0. Every
-// limit the file exceeds (tables, buffers, the bytes read) refuses it as a bad layout.
+// limit the file exceeds (the tracks, its size, the bytes read) refuses it as a bad layout.
 constexpr int NotFormatOne = 106;
 constexpr int TimeCodeDivision = 107;
 constexpr int BadTrackLayout = 108;
@@ -29,14 +27,15 @@ constexpr int BadRunningStatus = 110;
 struct MergeTrackState {
     int readPosition;   // next byte to scan, an offset into the input
     int endPosition;    // first byte after the chunk
-    int eventCount;
+    int firstEvent;     // the track's events in g_mergeEvents, from this one
+    int endEvent;       // up to this one
     int mergeCursor;    // index of the next event to write
     int nextDelta;      // delta read for the event being scanned
 };
 
 struct MergeEventRef {
-    int delta;                    // ticks after the track's previous event
     const unsigned char* bytes;   // status byte first, in the input or the scratch buffer
+    int delta;                    // ticks after the track's previous event
     int length;
 };
 
@@ -45,15 +44,17 @@ enum class ScanResult { Recorded, Skipped, Refused };
 // One merge at a time, on the play thread. The running status outlives each merge: a
 // track that opens under running status continues whatever the last one left.
 static MergeTrackState g_mergeTracks[MergeMaxTracks];
-static std::vector<MergeEventRef> g_mergeEvents[MergeMaxTracks];   // grown as the file needs
+static std::vector<MergeEventRef> g_mergeEvents;   // every track's, track after track
 static unsigned char g_mergeRunningStatus = 0;
 static const unsigned char* g_mergeInput = nullptr;
 static int g_mergeInputSize = 0;
 static int g_mergeTrackCount = 0;
 static int g_mergeDivision = 0;
 static unsigned char* g_scratch = nullptr;
+static int g_scratchSize = 0;
 static int g_scratchFill = 0;
 static unsigned char* g_output = nullptr;
+static int g_outputSize = 0;
 static int g_outputPosition = 0;
 
 // Reports why the file is refused; the caller adds the generic code 0.
@@ -145,10 +146,7 @@ static bool ReadTrackDelta(int track)
 
 static ScanResult RecordEvent(int track, const unsigned char* bytes, int length)
 {
-    MergeTrackState& state = g_mergeTracks[track];
-    if (state.eventCount == MergeMaxEvents) return ScanResult::Refused;
-    g_mergeEvents[track].push_back({state.nextDelta, bytes, length});
-    ++state.eventCount;
+    g_mergeEvents.push_back({bytes, g_mergeTracks[track].nextDelta, length});
     return ScanResult::Recorded;
 }
 
@@ -168,7 +166,7 @@ static ScanResult ExpandRunningStatus(unsigned char status, int track)
         return ScanResult::Skipped;
     }
     if (dataLength > state.endPosition - position) return ScanResult::Refused;
-    if (1 + dataLength > MergeBufferSize - g_scratchFill) return ScanResult::Refused;
+    if (1 + dataLength > g_scratchSize - g_scratchFill) return ScanResult::Refused;
     unsigned char* built = g_scratch + g_scratchFill;
     built[0] = status;
     std::memcpy(built + 1, g_mergeInput + position, dataLength);
@@ -196,10 +194,12 @@ static int ScanTracks()
 {
     for (int track = 0; track < g_mergeTrackCount; ++track) {
         MergeTrackState& state = g_mergeTracks[track];
+        state.firstEvent = static_cast<int>(g_mergeEvents.size());
         while (state.readPosition < state.endPosition) {
             if (!ReadTrackDelta(track)) return Refuse(BadTrackLayout);
             if (ReadTrackEvent(track) == ScanResult::Refused) return Refuse(BadTrackLayout);
         }
+        state.endEvent = static_cast<int>(g_mergeEvents.size());
     }
     return 1;
 }
@@ -221,7 +221,7 @@ static void WriteVarLen(int value)
 // Appends one event with its delta, keeping room for the closing end-of-track event.
 static bool WriteEvent(int delta, const MergeEventRef& event)
 {
-    int room = MergeBufferSize - static_cast<int>(sizeof EndOfTrack) - g_outputPosition;
+    int room = g_outputSize - static_cast<int>(sizeof EndOfTrack) - g_outputPosition;
     if (VarLenSize(delta) + event.length > room) return false;
     WriteVarLen(delta);
     std::memcpy(g_output + g_outputPosition, event.bytes, event.length);
@@ -230,7 +230,8 @@ static bool WriteEvent(int delta, const MergeEventRef& event)
 }
 
 // A track waiting for the tick of its next event, ordered by tick, then track. Ticks stay
-// below 2^44 (65535 events of at most 2^28 ticks each), leaving the low bits to the track.
+// below 2^51 (fewer than 2^23 events a track, each taking two bytes or more of a file of
+// 2^24 bytes at most, of at most 2^28 ticks each), leaving the low bits to the track.
 using DueTrack = unsigned long long;
 constexpr int DueTrackBits = 6;
 
@@ -291,10 +292,9 @@ private:
 static int WriteDueEvent(int track, int delta, bool* full)
 {
     MergeTrackState& state = g_mergeTracks[track];
-    const std::vector<MergeEventRef>& events = g_mergeEvents[track];
-    *full = !WriteEvent(delta, events[state.mergeCursor]);
-    if (*full || ++state.mergeCursor == state.eventCount) return -1;
-    return events[state.mergeCursor].delta;
+    *full = !WriteEvent(delta, g_mergeEvents[state.mergeCursor]);
+    if (*full || ++state.mergeCursor == state.endEvent) return -1;
+    return g_mergeEvents[state.mergeCursor].delta;
 }
 
 // Rounds of the merge, taken tick by tick. At each tick the tracks due then write one event
@@ -305,8 +305,9 @@ static int MergeRounds()
 {
     DueQueue due;
     for (int track = 0; track < g_mergeTrackCount; ++track) {
-        g_mergeTracks[track].mergeCursor = 0;
-        if (g_mergeTracks[track].eventCount > 0) due.Push(MakeDueTrack(g_mergeEvents[track][0].delta, track));
+        MergeTrackState& state = g_mergeTracks[track];
+        state.mergeCursor = state.firstEvent;
+        if (state.endEvent > state.firstEvent) due.Push(MakeDueTrack(g_mergeEvents[state.firstEvent].delta, track));
     }
     long long now = 0;
     int round[MergeMaxTracks];
@@ -355,37 +356,61 @@ static void WriteMergedHeader()
     WriteBigEndian32(g_output + 18, g_outputPosition - MergedHeaderSize);
 }
 
-static void StartMerge(const unsigned char* buffer, int size)
+// Every recorded event takes two bytes or more of the input: a delta and a byte after
+// the status in force. Rebuilt with its status byte, it takes no more scratch than those
+// bytes, and written out at most one byte more than its bytes there, its delta no more
+// than its own: a track of two-byte events grows by half, and no file by more.
+static int MostEventsIn(int size) { return size / 2 + 1; }
+
+static int MostMergedBytes(int size)
 {
-    for (int track = 0; track < MergeMaxTracks; ++track) {
-        g_mergeTracks[track] = MergeTrackState{};
-        g_mergeEvents[track].clear();
-    }
-    g_mergeInput = buffer;
-    g_mergeInputSize = size;
-    g_mergeTrackCount = 0;
-    g_outputPosition = MergedHeaderSize;
-    g_scratchFill = 0;
+    return size + size / 2 + MergedHeaderSize + static_cast<int>(sizeof EndOfTrack);
 }
 
-int MergeTracks(unsigned char* buffer, int size)
+static void StartMerge(const unsigned char* input, int size, unsigned char* scratch, unsigned char* output)
 {
-    std::unique_ptr<unsigned char[]> output(new unsigned char[MergeBufferSize]);
-    std::unique_ptr<unsigned char[]> scratch(new unsigned char[MergeBufferSize]);
-    StartMerge(buffer, size);
-    g_output = output.get();
-    g_scratch = scratch.get();
+    for (int track = 0; track < MergeMaxTracks; ++track) g_mergeTracks[track] = MergeTrackState{};
+    g_mergeEvents.clear();
+    g_mergeEvents.reserve(static_cast<std::size_t>(MostEventsIn(size)));
+    g_mergeInput = input;
+    g_mergeInputSize = size;
+    g_mergeTrackCount = 0;
+    g_scratch = scratch;
+    g_scratchSize = size;
+    g_scratchFill = 0;
+    g_output = output;
+    g_outputSize = MostMergedBytes(size);
+    g_outputPosition = MergedHeaderSize;
+}
+
+// The events' table is let go with the merge: it is the largest part of it.
+static void EndMerge()
+{
+    std::vector<MergeEventRef>().swap(g_mergeEvents);
+    g_mergeInput = nullptr;
+    g_scratch = nullptr;
+    g_output = nullptr;
+}
+
+static bool MergeFile(MidiFileBytes* file)
+{
+    if (file->size() > static_cast<std::size_t>(MidiFileMostBytes)) return Refuse(BadTrackLayout);
+    int size = static_cast<int>(file->size());
+    std::unique_ptr<unsigned char[]> scratch(new unsigned char[size]);
+    std::unique_ptr<unsigned char[]> output(new unsigned char[MostMergedBytes(size)]);
+    StartMerge(file->data(), size, scratch.get(), output.get());
     bool merged = ReadMergeHeader() && ScanTracks() && MergeRounds();
-    int result = 0;
     if (merged) {
         WriteMergedHeader();
-        std::memcpy(buffer, g_output, g_outputPosition);
-        result = g_outputPosition;
-    } else {
-        ShowError(0);
+        *file = MidiFileBytes(output.get(), output.get() + g_outputPosition);
     }
-    g_output = nullptr;
-    g_scratch = nullptr;
-    g_mergeInput = nullptr;
-    return result;
+    EndMerge();
+    return merged;
+}
+
+bool MergeTracks(MidiFileBytes* file)
+{
+    if (MergeFile(file)) return true;
+    ShowError(0);
+    return false;
 }

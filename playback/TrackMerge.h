@@ -1,7 +1,9 @@
-// Rewrites a multi-track Standard MIDI File in place as a single-track (format 0) file.
+// Rewrites a multi-track Standard MIDI File as a single-track (format 0) file.
 #pragma once
 
-// buffer holds the file from its first byte, size bytes of it read (at most 262144).
-// Returns the size of the merged file now in buffer, or 0 when the file was refused
-// (the buffer then holds nothing to play).
-int MergeTracks(unsigned char* buffer, int size = 262144);
+#include "playback/MidiFileBytes.h"
+
+// file holds the file from its first byte, at most MidiFileMostBytes of it. Replaces it
+// with the merged file, which may be longer (every status byte is written out), and
+// returns true; returns false, leaving it as it was, when the file is refused.
+bool MergeTracks(MidiFileBytes* file);

@@ -11,8 +11,6 @@ const char* ErrorText(int code)
         return "インターネットの接続に失敗しました。";
     case 105:
         return "URLのリストが空です。URLを追加してください。";
-    case 111:
-        return "異様に長いデータ（おそらくソングタイトル）が含まれていたので、処理を省略しました。";
     default:
         return "エラーが起きました。";
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli/CliCommands.h"
@@ -90,25 +91,24 @@ private:
 bool RenderEvents(const CEventList& list, SongRenderer& renderer, long long totalFrames)
 {
     SendGmSystemOn();
-    for (int index = 0; index < list.count; ++index) {
-        const CMidiEvent* event = list.items[index];
-        if (!renderer.RenderTo(SampleAt(event->time) / SynthBlockFrames * SynthBlockFrames))
+    for (const CMidiEvent& event : list.events) {
+        if (!renderer.RenderTo(SampleAt(event.time) / SynthBlockFrames * SynthBlockFrames))
             return false;
-        SendEventMessage(event);
+        SendEventMessage(&event);
     }
     return renderer.RenderTo(totalFrames);
 }
 
 int Render(const char* songPath, const char* wavPath)
 {
-    int size = ReadMidiFile(songPath, MidiFileBuffer);
-    if (size == 0)
+    MidiFileBytes file = ReadMidiFile(songPath);
+    if (file.empty())
         return Failure(std::string("cannot read ") + songPath);
-    std::unique_ptr<CMidiSong> song = LoadSongToPlay(MidiFileBuffer, size);
+    std::unique_ptr<CMidiSong> song = LoadSongToPlay(std::move(file));
     if (!song)
         return Failure(std::string(songPath) + " has no events to play");
     const CEventList& list = *song->eventList;
-    long long totalFrames = SampleAt(list.items[list.count - 1]->time) + TailFrames;
+    long long totalFrames = SampleAt(list.events.back().time) + TailFrames;
     if (totalFrames > WavFile::MostFrames)
         return Failure(std::string(songPath) + " lasts too long for a WAV file");
 

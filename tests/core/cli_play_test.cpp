@@ -82,22 +82,25 @@ TEST_F(CliPlay, PlaysAbsolutePathsAndPathsWithDirectories)
     EXPECT_EQ(std::count(operations.begin(), operations.end(), "short 90 3c 64"), 2);
 }
 
-// A name that does not open, and one that is no regular file (here a FIFO nobody writes,
-// which an ordinary open would wait on for ever), each show the two messages of a file
-// that does not open, and the next file plays.
-TEST_F(CliPlay, FilesThatDoNotOpenShowTheirMessagesAndTheNextPlays)
+// A name that does not open, one that is no regular file (here a FIFO nobody writes,
+// which an ordinary open would wait on for ever) and a file over 16 MiB each show the two
+// messages of a file that cannot be read, and the next file plays.
+TEST_F(CliPlay, FilesThatCannotBeReadShowTheirMessagesAndTheNextPlays)
 {
     ASSERT_EQ(mkfifo(directory.File("0001_fifo.mid").c_str(), 0600), 0);
-    SaveShortSong("0002_b.mid");
-    CliProcess command({"play", "0000_missing.mid", "0001_fifo.mid", "0002_b.mid"});
+    SaveShortSong("0002_large.mid");
+    ASSERT_EQ(truncate(directory.File("0002_large.mid").c_str(), 16 * 1024 * 1024 + 1), 0);
+    SaveShortSong("0003_b.mid");
+    CliProcess command({"play", "0000_missing.mid", "0001_fifo.mid", "0002_large.mid", "0003_b.mid"});
     ASSERT_TRUE(command.Started());
     EXPECT_EQ(command.Finish(), 0);
-    EXPECT_EQ(command.Output(),
-              "play-status: 0000_missing.midを演奏中です。\n"
-              "message: エラーが起きました。\nmessage: エラーが起きました。\n"
-              "play-status: 0001_fifo.midを演奏中です。\n"
-              "message: エラーが起きました。\nmessage: エラーが起きました。\n"
-              "play-status: 0002_b.midを演奏中です。\n");
+    const std::string cannotBeRead = "message: エラーが起きました。\nmessage: エラーが起きました。\n";
+    EXPECT_EQ(command.Output(), "play-status: 0000_missing.midを演奏中です。\n" + cannotBeRead +
+                                    "play-status: 0001_fifo.midを演奏中です。\n" + cannotBeRead +
+                                    "play-status: 0002_large.midを演奏中です。\n" + cannotBeRead +
+                                    "play-status: 0003_b.midを演奏中です。\n");
+    std::vector<std::string> operations = LoggedOperations(log);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "short 90 3c 64"), 1);
 }
 
 TEST_F(CliPlay, InterruptStopsLikeThePlayButton)

@@ -1,9 +1,11 @@
 // Loading saved files into event lists: headers, event kinds and lengths, running status
-// across loads, tempo and event times, long items, leading deltas, and data that ends too
-// soon; reading files, and refusing names that are not regular files.
+// across loads, tempo and event times, long events and long tracks, leading deltas, and
+// data that ends too soon; reading files whole, and refusing names that are not regular
+// files and files too large.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,14 +21,8 @@
 namespace {
 
 const char* const GenericMessage = "エラーが起きました。";
-const char* const LongItemMessage =
-    "異様に長いデータ（おそらくソングタイトル）が含まれていたので、処理を省略しました。";
 
-std::unique_ptr<CMidiSong> LoadSong(const SmfBytes& file)
-{
-    std::copy(file.begin(), file.end(), MidiFileBuffer);
-    return std::make_unique<CMidiSong>(MidiFileBuffer, static_cast<int>(file.size()));
-}
+std::unique_ptr<CMidiSong> LoadSong(const SmfBytes& file) { return std::make_unique<CMidiSong>(file); }
 
 std::unique_ptr<CMidiSong> LoadTrack(const SmfBytes& events)
 {
@@ -35,19 +31,19 @@ std::unique_ptr<CMidiSong> LoadTrack(const SmfBytes& events)
 
 std::vector<std::string> Generic(int count) { return std::vector<std::string>(count, GenericMessage); }
 
-const CMidiEvent& EventAt(const CMidiSong& song, int index) { return *song.eventList->items[index]; }
+const CMidiEvent& EventAt(const CMidiSong& song, int index) { return song.eventList->events[index]; }
 
 std::vector<int> Lengths(const CMidiSong& song)
 {
     std::vector<int> lengths;
-    for (int index = 0; index < song.eventList->count; ++index) lengths.push_back(EventAt(song, index).length);
+    for (int index = 0; index < song.eventList->Count(); ++index) lengths.push_back(EventAt(song, index).length);
     return lengths;
 }
 
 std::vector<int> Deltas(const CMidiSong& song)
 {
     std::vector<int> deltas;
-    for (int index = 0; index < song.eventList->count; ++index) deltas.push_back(EventAt(song, index).delta);
+    for (int index = 0; index < song.eventList->Count(); ++index) deltas.push_back(EventAt(song, index).delta);
     return deltas;
 }
 
@@ -70,7 +66,7 @@ TEST(MidiSong, FormatZeroTrackGivesOneEventPerEventInFileOrder)
     EXPECT_EQ(song->division, 480);
     EXPECT_EQ(list.tempo, 500000);
     EXPECT_EQ(list.playPosition, 0);
-    ASSERT_EQ(list.count, 9);
+    ASSERT_EQ(list.Count(), 9);
     EXPECT_EQ(Lengths(*song), (std::vector<int>{3, 3, 3, 2, 3, 3, 3, 2, 3}));
     EXPECT_EQ(Deltas(*song), (std::vector<int>{0, 0, 480, 0, 0, 0, 0, 0, 0}));
 
@@ -93,7 +89,7 @@ TEST(MidiSong, FormatZeroTrackGivesOneEventPerEventInFileOrder)
     EXPECT_EQ(bend.kind, 0xE0);
     EXPECT_EQ(std::vector<int>(bend.data, bend.data + 3), (std::vector<int>{0xE3, 0x00, 0x40}));
     std::vector<int> kinds;
-    for (int index = 5; index < list.count; ++index) kinds.push_back(EventAt(*song, index).kind);
+    for (int index = 5; index < list.Count(); ++index) kinds.push_back(EventAt(*song, index).kind);
     EXPECT_EQ(kinds, (std::vector<int>{0xB0, 0xA0, 0xD0, 0xFF}));
     EXPECT_TRUE(window.Messages().empty());
 }
@@ -106,12 +102,12 @@ TEST(MidiSong, RunningStatusCarriesOverFromThePreviousLoad)
 
     auto first = LoadTrack(opensUnderRunningStatus);   // nothing to run on yet
     ASSERT_NE(first->eventList, nullptr);
-    EXPECT_EQ(first->eventList->count, 0);
+    EXPECT_EQ(first->eventList->Count(), 0);
     EXPECT_EQ(window.Messages(), Generic(1));
 
     LoadTrack({0x00, 0x92, 0x30, 0x40});   // ends on a note on, channel 2, without end of track
     auto song = LoadTrack(opensUnderRunningStatus);
-    ASSERT_EQ(song->eventList->count, 2);
+    ASSERT_EQ(song->eventList->Count(), 2);
     const CMidiEvent& event = EventAt(*song, 0);
     EXPECT_EQ(event.kind, 0x90);
     EXPECT_EQ(event.channel, 2);
@@ -139,7 +135,7 @@ TEST(MidiSong, TempoIsTheFirstSetTempoAsTheFileGivesIt)
         RecordingWindow window;
         auto song = LoadTrack(Join({tempoCase.tempos, {0x00, 0x90, 0x3C, 0x40}, EndOfTrack}));
         EXPECT_EQ(song->eventList->tempo, tempoCase.tempo);
-        EXPECT_EQ(song->eventList->count, static_cast<int>(tempoCase.tempos.size() / 7 + 2));
+        EXPECT_EQ(song->eventList->Count(), static_cast<int>(tempoCase.tempos.size() / 7 + 2));
         EXPECT_TRUE(window.Messages().empty());
     }
 }
@@ -147,7 +143,7 @@ TEST(MidiSong, TempoIsTheFirstSetTempoAsTheFileGivesIt)
 std::vector<long long> Times(const CMidiSong& song)
 {
     std::vector<long long> times;
-    for (int index = 0; index < song.eventList->count; ++index) times.push_back(EventAt(song, index).time);
+    for (int index = 0; index < song.eventList->Count(); ++index) times.push_back(EventAt(song, index).time);
     return times;
 }
 
@@ -219,28 +215,47 @@ TEST(MidiSong, MetaAndExclusiveEventsTakeTheirFullLengths)
         EndOfTrack,
     }));
     EXPECT_EQ(Lengths(*song), (std::vector<int>{5, 4, 7, 5, 8, 4, 5, 7, 4, 204, 3}));
-    const CMidiEvent& exclusive = EventAt(*song, 7);
-    EXPECT_EQ(exclusive.kind, 0xF0);
-    EXPECT_EQ(std::vector<int>(exclusive.data, exclusive.data + 7),
-              (std::vector<int>{0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
     const CMidiEvent& text = EventAt(*song, 9);
     EXPECT_EQ(text.kind, 0xFF);
+    EXPECT_EQ(text.dataSize, 204);
     EXPECT_EQ(std::vector<int>(text.data, text.data + 4), (std::vector<int>{0xFF, 0x03, 0x81, 0x48}));
     EXPECT_EQ(text.data[203], 'a');
     EXPECT_TRUE(window.Messages().empty());
 }
 
-TEST(MidiSong, AnEventLongerThanItsBlockKeepsOnlyItsStatusAndParsingGoesOn)
+SmfBytes Bytes(const CMidiEvent& event) { return SmfBytes(event.data, event.data + event.dataSize); }
+
+// An F0 event keeps the message it sends: its length, of one byte or more, left out.
+TEST(MidiSong, ExclusiveAndLongEventsAreKeptWhole)
 {
-    RecordingWindow window;
-    auto song = LoadTrack(Join({TextMetaEvent(0x03, 300),        // 2 + 2 + 300 bytes
-                                {0x00, 0x90, 0x3C, 0x40}, EndOfTrack}));
-    ASSERT_EQ(song->eventList->count, 3);
-    const CMidiEvent& text = EventAt(*song, 0);
-    EXPECT_EQ(text.length, 304);
-    EXPECT_EQ(text.data[0], 0xFF);
-    EXPECT_EQ(EventAt(*song, 1).note, 0x3C);
-    EXPECT_EQ(window.Messages(), std::vector<std::string>{LongItemMessage});
+    SmfBytes payload(299, 0x01);
+    payload.push_back(0xF7);
+    SmfBytes text = TextMetaEvent(0x03, 300);   // FF 03 82 2C, then 300 letters
+    text.erase(text.begin());                   // without its delta
+    struct Case {
+        const char* name;
+        SmfBytes event;   // after delta 0
+        int length;
+        SmfBytes kept;
+    };
+    const std::vector<Case> cases = {
+        {"exclusive, length 5", {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 7,
+         {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+        {"exclusive, length 300 in two bytes", Join({{0xF0, 0x82, 0x2C}, payload}), 303, Join({{0xF0}, payload})},
+        {"exclusive of nothing but its F7", {0xF0, 0xF7}, 2, {0xF0}},
+        {"escape, kept as it stands", {0xF7, 0x02, 0x01, 0x02}, 4, {0xF7, 0x02, 0x01, 0x02}},
+        {"text of 300 letters", text, 304, text},
+    };
+    for (const Case& kept : cases) {
+        SCOPED_TRACE(kept.name);
+        RecordingWindow window;
+        auto song = LoadTrack(Join({{0x00}, kept.event, {0x00, 0x90, 0x3C, 0x40}}));
+        ASSERT_EQ(song->eventList->Count(), 2);
+        EXPECT_EQ(EventAt(*song, 0).length, kept.length);
+        EXPECT_EQ(Bytes(EventAt(*song, 0)), kept.kept);
+        EXPECT_EQ(Bytes(EventAt(*song, 1)), (SmfBytes{0x90, 0x3C, 0x40}));
+        EXPECT_TRUE(window.Messages().empty());
+    }
 }
 
 TEST(MidiSong, MetaEventsOfAnyTypeAreSteppedOverByTheirOwnLength)
@@ -287,6 +302,7 @@ TEST(MidiSong, HeaderProblems)
          false, 0, 1},
         {"track header cut short", Join({SmfHeader(0, 1, 480), {'M', 'T', 'r', 'k'}}), true, 0, 1},
         {"format 2 refused by the merge", Join({SmfHeader(2, 1, 480), track}), false, 0, 2},
+        {"nothing read", {}, false, 0, 1},
     };
     for (const Case& header : cases) {
         SCOPED_TRACE(header.name);
@@ -294,19 +310,10 @@ TEST(MidiSong, HeaderProblems)
         auto song = LoadSong(header.file);
         EXPECT_EQ(song->eventList != nullptr, header.hasList);
         if (song->eventList) {
-            EXPECT_EQ(song->eventList->count, header.events);
+            EXPECT_EQ(song->eventList->Count(), header.events);
         }
         EXPECT_EQ(window.Messages(), Generic(header.messages));
     }
-}
-
-TEST(MidiSong, NothingReadLeavesThePreviousFileUnplayed)
-{
-    RecordingWindow window;
-    LoadTrack({0x00, 0x90, 0x3C, 0x40});   // still in the buffer afterwards
-    CMidiSong song(MidiFileBuffer, 0);     // what a failed read hands on
-    EXPECT_EQ(song.eventList, nullptr);
-    EXPECT_EQ(window.Messages(), Generic(1));
 }
 
 TEST(MidiSong, DivisionIsReadAsAnUnsignedWordAndZeroIsKept)
@@ -326,10 +333,10 @@ TEST(MidiSong, FormatOneIsMergedThenParsed)
     }));
     ASSERT_NE(song->eventList, nullptr);
     EXPECT_EQ(song->division, 96);
-    EXPECT_EQ(song->size, 22 + 7 + 3 + 4 + 4 + 4);
+    EXPECT_EQ(song->file.size(), 22u + 7 + 3 + 4 + 4 + 4);
     EXPECT_EQ(song->eventList->tempo, 400000);
     EXPECT_EQ(Deltas(*song), (std::vector<int>{0, 0, 0, 96, 0}));
-    EXPECT_EQ(EventAt(*song, 3).data[0], 0x90);
+    EXPECT_EQ(Bytes(EventAt(*song, 3)), (SmfBytes{0x90, 0x3C, 0x00}));
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -373,24 +380,23 @@ TEST(MidiSong, DataThatEndsTooSoonEndsTheListWithOneMessage)
         RecordingWindow window;
         auto song = LoadTrack(Join({{0x00, 0x90, 0x3C, 0x40}, truncated.tail}));
         ASSERT_NE(song->eventList, nullptr);
-        EXPECT_EQ(song->eventList->count, 1);
+        EXPECT_EQ(song->eventList->Count(), 1);
         EXPECT_EQ(song->eventList->tempo, 500000);
         EXPECT_EQ(window.Messages(), Generic(1));
     }
 }
 
-TEST(MidiSong, ListEndsAtItsRoomWithOneMessage)
+TEST(MidiSong, ALongTrackIsListedWhole)
 {
     RecordingWindow window;
-    auto song = LoadTrack(RunningProgramChanges(EventListSlots + 1));
-    EXPECT_EQ(song->eventList->count, EventListSlots);
-    EXPECT_EQ(EventAt(*song, EventListSlots - 1).program, (EventListSlots - 1) & 0x7F);
-    EXPECT_EQ(window.Messages(), Generic(1));
-
-    RecordingWindow full;
-    auto exactly = LoadTrack(RunningProgramChanges(EventListSlots));
-    EXPECT_EQ(exactly->eventList->count, EventListSlots);
-    EXPECT_TRUE(full.Messages().empty());
+    const int count = 200000;   // more than 65536
+    auto song = LoadTrack(RunningProgramChanges(count));
+    ASSERT_EQ(song->eventList->Count(), count);
+    for (int index : {65535, 65536, count - 1}) {
+        EXPECT_EQ(EventAt(*song, index).program, index & 0x7F) << index;
+        EXPECT_EQ(Bytes(EventAt(*song, index)), (SmfBytes{0xC0, static_cast<unsigned char>(index & 0x7F)}));
+    }
+    EXPECT_TRUE(window.Messages().empty());
 }
 
 class ReadMidiFileTest : public testing::Test {
@@ -406,24 +412,29 @@ protected:
     TempDirectory directory_;
 };
 
-TEST_F(ReadMidiFileTest, ReadsAtMostOneBufferFull)
+TEST_F(ReadMidiFileTest, ReadsFilesWholeUpTo16MiBAndRefusesLargerOnes)
 {
     RecordingWindow window;
     SmfBytes song = SmfFile(0, 480, {EndOfTrack});
-    EXPECT_EQ(ReadMidiFile(WriteFile("song.mid", song).c_str(), MidiFileBuffer), 26);
-    EXPECT_EQ(SmfBytes(MidiFileBuffer, MidiFileBuffer + 26), song);
+    EXPECT_EQ(ReadMidiFile(WriteFile("song.mid", song).c_str()), song);
 
-    SmfBytes large(MidiFileBufferSize + 1000, 0x5A);
-    EXPECT_EQ(ReadMidiFile(WriteFile("large.mid", large).c_str(), MidiFileBuffer), MidiFileBufferSize);
+    std::string largest = WriteFile("largest.mid", song);
+    ASSERT_EQ(truncate(largest.c_str(), MidiFileMostBytes), 0);
+    MidiFileBytes read = ReadMidiFile(largest.c_str());
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(MidiFileMostBytes));
+    EXPECT_TRUE(std::equal(song.begin(), song.end(), read.begin()));
     EXPECT_TRUE(window.Messages().empty());
+
+    std::string larger = WriteFile("larger.mid", song);
+    ASSERT_EQ(truncate(larger.c_str(), MidiFileMostBytes + 1), 0);
+    EXPECT_TRUE(ReadMidiFile(larger.c_str()).empty());
+    EXPECT_EQ(window.Messages(), Generic(1));
 }
 
 TEST_F(ReadMidiFileTest, MissingFileShowsAMessageAndReadsNothing)
 {
     RecordingWindow window;
-    MidiFileBuffer[0] = 'M';
-    EXPECT_EQ(ReadMidiFile(directory_.File("missing.mid").c_str(), MidiFileBuffer), 0);
-    EXPECT_EQ(MidiFileBuffer[0], 'M');
+    EXPECT_TRUE(ReadMidiFile(directory_.File("missing.mid").c_str()).empty());
     EXPECT_EQ(window.Messages(), Generic(1));
 }
 
@@ -434,7 +445,7 @@ TEST_F(ReadMidiFileTest, NamesThatAreNotRegularFilesAreRefusedWithoutWaiting)
     for (const std::string& path : {directory_.File("fifo.mid"), directory_.File("directory.mid"),
                                     std::string("/dev/zero")}) {
         RecordingWindow window;
-        EXPECT_EQ(ReadMidiFile(path.c_str(), MidiFileBuffer), 0) << path;
+        EXPECT_TRUE(ReadMidiFile(path.c_str()).empty()) << path;
         EXPECT_EQ(window.Messages(), Generic(1)) << path;
     }
 }

@@ -2,7 +2,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
@@ -88,16 +95,21 @@ TEST_F(PlayerTest, SendsEachKindAsItsTableSaysFramedByGmSystemOn)
     EXPECT_EQ(window_.BeepCount(), 0);
 }
 
-TEST_F(PlayerTest, ExclusiveEventLongerThanItsBlockIsNotSent)
+TEST_F(PlayerTest, ALongExclusiveEventGoesOutWhole)
 {
-    SmfBytes track = {0x00, 0xF0, 0x82, 0x2C};   // exclusive, length 300
+    SmfBytes track = {0x00, 0xF0, 0x82, 0x2C};   // exclusive, length 300 in two bytes
     track.insert(track.end(), 299, 0x01);
     track.push_back(0xF7);
     track.insert(track.end(), {0x00, 0x90, 0x3C, 0x64});   // note-on
     track.insert(track.end(), EndOfTrack.begin(), EndOfTrack.end());
     EXPECT_EQ(Play(480, track), 0);
-    std::vector<std::string> expected = {"open", gmSystemOn, "short 90 3c 64", gmSystemOn, "reset", "close"};
+    std::string exclusive = "long f0";
+    for (int i = 0; i < 299; ++i)
+        exclusive += " 01";
+    exclusive += " f7";
+    std::vector<std::string> expected = {"open", gmSystemOn, exclusive, "short 90 3c 64", gmSystemOn, "reset", "close"};
     EXPECT_EQ(LoggedOperations(log_), expected);
+    EXPECT_EQ(window_.BeepCount(), 0);
 }
 
 TEST_F(PlayerTest, EmptyEventListClosesTheDeviceAtOnce)
@@ -135,7 +147,7 @@ TEST_F(PlayerTest, WithoutADeviceNothingIsLoadedAndWhyIsKept)
 
 TEST_F(PlayerTest, ExclusiveMessageThatCannotGoOutBeeps)
 {
-    const unsigned char exclusive[] = {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const unsigned char exclusive[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     SendSysEx(sizeof exclusive, exclusive);   // no device is open
     ASSERT_EQ(window_.BeepCount(), 1);
     EXPECT_EQ(window_.Calls().back().text, "1000 1000");
@@ -242,4 +254,168 @@ TEST_F(PlayerTiming, EventsDueTogetherGoOutInOneFiring)
     ASSERT_EQ(sent.size(), 201u);
     // In separate firings, at least a period of 1 ms apart, 200 events would take 200 ms.
     EXPECT_LT(sent.back().milliseconds - sent.front().milliseconds, 100.0);
+}
+
+namespace {
+
+// A song shaped like a sequencer's export, of more than 262144 bytes and 65536 events,
+// with what each channel must be sent and when.
+struct LargeSong {
+    SmfBytes file;
+    std::vector<std::vector<std::string>> sent;   // each channel's messages, in order
+    std::vector<std::vector<double>> due;         // their times, in milliseconds
+};
+
+constexpr int LargeSongDivision = 960;
+const SmfBytes gsReset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+
+// The conductor track's tempo map: microseconds a quarter from each tick on.
+const std::pair<long long, int> largeSongTempos[] = {{0, 300000}, {3000, 250000}, {6000, 350000}};
+
+double LargeSongMilliseconds(long long tick)
+{
+    double milliseconds = 0;
+    for (std::size_t i = 0; i < std::size(largeSongTempos); ++i) {
+        long long from = largeSongTempos[i].first;
+        long long to = i + 1 < std::size(largeSongTempos) ? largeSongTempos[i + 1].first : tick;
+        if (tick <= from) break;
+        milliseconds += (std::min(tick, to) - from) * largeSongTempos[i].second / 1000.0 / LargeSongDivision;
+    }
+    return milliseconds;
+}
+
+SmfBytes ConductorTrack()
+{
+    SmfBytes track = Join({
+        {0x00, 0xFF, 0x03, 0x05, 'S', 'o', 'n', 'g', '1'},       // sequence name
+        {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08},       // time signature 4/4
+        {0x00, 0xFF, 0x59, 0x02, 0x00, 0x00},                   // key signature C major
+    });
+    long long tick = 0;
+    for (const auto& [at, tempo] : largeSongTempos) {
+        track = Join({track, VarLen(static_cast<unsigned long>(at - tick)),
+                      {0xFF, 0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
+                       static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)}});
+        tick = at;
+    }
+    return Join({track, EndOfTrack});
+}
+
+// One instrument's track: its name, program and controllers, then short notes and chords
+// under running status, each ended by a note-on of velocity 0, a pitch bend now and then.
+class InstrumentTrack {
+public:
+    InstrumentTrack(int channel, LargeSong* song) : channel_(channel), song_(song) {}
+
+    SmfBytes Build(int notes, std::mt19937* random)
+    {
+        Meta(0, {0xFF, 0x03, 0x04, 'P', 'a', 'r', 't'});
+        Channel(0, 0xC0, {static_cast<unsigned char>(channel_ * 5)});   // program
+        Channel(0, 0xB0, {0x07, 0x64});                                 // volume
+        Channel(0, 0xB0, {0x0A, 0x40});                                 // pan, running status
+        for (int note = 0; note < notes; ++note) {
+            unsigned char key = static_cast<unsigned char>(36 + (*random)() % 48);
+            Channel(static_cast<int>((*random)() % 3), 0x90, {key, 0x64});
+            Channel(1 + static_cast<int>((*random)() % 2), 0x90, {key, 0x00});
+            if (note % 64 == 63)
+                Channel(0, 0xE0, {0x00, static_cast<unsigned char>(0x30 + note % 32)});
+        }
+        return Join({events_, EndOfTrack});
+    }
+
+private:
+    void Meta(int delta, const SmfBytes& bytes) { Add(delta, bytes); }
+
+    void Channel(int delta, int kind, const SmfBytes& data)
+    {
+        unsigned char status = static_cast<unsigned char>(kind | channel_);
+        Add(delta, status == runningStatus_ ? data : Join({{status}, data}));
+        runningStatus_ = status;
+        char text[32];
+        std::snprintf(text, sizeof text, "short %02x %02x %02x", status, data[0], data.size() > 1 ? data[1] : 0);
+        song_->sent[channel_].push_back(text);
+        song_->due[channel_].push_back(LargeSongMilliseconds(tick_));
+    }
+
+    void Add(int delta, const SmfBytes& bytes)
+    {
+        tick_ += delta;
+        SmfBytes deltaBytes = VarLen(static_cast<unsigned long>(delta));
+        events_.insert(events_.end(), deltaBytes.begin(), deltaBytes.end());
+        events_.insert(events_.end(), bytes.begin(), bytes.end());
+    }
+
+    int channel_;
+    LargeSong* song_;
+    SmfBytes events_;
+    long long tick_ = 0;
+    unsigned char runningStatus_ = 0;
+};
+
+LargeSong BuildLargeSong()
+{
+    constexpr int channels = 15;
+    LargeSong song;
+    song.sent.resize(channels);
+    song.due.resize(channels);
+    std::mt19937 random(20240611);
+    std::vector<SmfBytes> tracks = {ConductorTrack()};
+    for (int channel = 0; channel < channels; ++channel) {
+        SmfBytes track = InstrumentTrack(channel, &song).Build(3400, &random);
+        if (channel == 0)
+            track = Join({{0x00, 0xF0, 0x0A}, SmfBytes(gsReset.begin() + 1, gsReset.end()), track});   // length 10
+        tracks.push_back(track);
+    }
+    song.file = SmfHeader(1, static_cast<int>(tracks.size()), LargeSongDivision);
+    for (const SmfBytes& track : tracks)
+        song.file = Join({song.file, TrackChunk(track)});
+    return song;
+}
+
+}  // namespace
+
+// Every event of each channel goes out in order at its time. The log's clock starts at the
+// device's open, so the song's start on it is the median of the events' offsets from
+// their times: none goes out before its time, and nearly all within a few milliseconds
+// of it (a firing that wakes late, on a loaded machine, holds back the events meanwhile).
+TEST_F(PlayerTiming, ALargeFormatOneFilePlaysWhole)
+{
+    LargeSong song = BuildLargeSong();
+    std::size_t events = 0;
+    for (const auto& channel : song.sent)
+        events += channel.size();
+    ASSERT_GT(song.file.size(), 300u * 1024);
+    ASSERT_GT(events, 65536u);
+    WriteFileBytes(directory_.File("0000_large.mid"), song.file);
+    EXPECT_EQ(PlayFile("0000_large.mid"), 0);
+
+    std::vector<std::vector<std::string>> sent(song.sent.size());
+    std::vector<double> lateness;
+    for (const LogLine& line : LinesStartingWith(Sent(), "short")) {
+        std::size_t channel = std::stoul(line.operation.substr(7, 1), nullptr, 16);
+        ASSERT_LT(channel, sent.size()) << line.operation;
+        std::size_t index = sent[channel].size();
+        sent[channel].push_back(line.operation);
+        if (index < song.due[channel].size())
+            lateness.push_back(line.milliseconds - song.due[channel][index]);
+    }
+    for (std::size_t channel = 0; channel < sent.size(); ++channel)
+        EXPECT_EQ(sent[channel], song.sent[channel]) << "channel " << channel;
+    ASSERT_EQ(lateness.size(), events);
+    std::sort(lateness.begin(), lateness.end());
+    double start = lateness[events / 2];
+    EXPECT_GT(lateness.front() - start, -2.0);
+    EXPECT_LT(lateness[events * 9 / 10] - start, 10.0);
+
+    std::string reset = "long";
+    for (unsigned char byte : gsReset) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", byte);
+        reset += hex;
+    }
+    std::vector<std::string> exclusive;
+    for (const LogLine& line : LinesStartingWith(Sent(), "long"))
+        exclusive.push_back(line.operation);
+    EXPECT_EQ(exclusive, (std::vector<std::string>{gmSystemOn, reset, gmSystemOn}));
+    EXPECT_TRUE(window_.Messages().empty());
 }

@@ -1,5 +1,6 @@
 // Merging multi-track files into one track: order, timing, rebuilt status bytes, event
-// lengths, and the files that are refused without a byte read or written out of bounds.
+// lengths, long tracks, and the files that are refused without a byte read or written out
+// of bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,19 +16,16 @@ namespace {
 
 const char* const GenericMessage = "エラーが起きました。";
 
-// The merge needs a whole file buffer: its output may be longer than its input.
 struct MergeResult {
-    int size;
-    SmfBytes buffer;
-    SmfBytes Merged() const { return SmfBytes(buffer.begin(), buffer.begin() + size); }
+    bool merged;
+    SmfBytes file;   // as the merge left it
 };
 
 MergeResult Merge(const SmfBytes& file)
 {
-    SmfBytes buffer(262144, 0xEE);
-    std::copy(file.begin(), file.end(), buffer.begin());
-    int size = MergeTracks(buffer.data(), static_cast<int>(file.size()));
-    return {size, buffer};
+    SmfBytes bytes = file;
+    bool merged = MergeTracks(&bytes);
+    return {merged, bytes};
 }
 
 // The merged file's header for division 480, then the track chunk around events.
@@ -58,8 +56,8 @@ TEST(TrackMerge, WorkedExampleMergesToTheExpectedFortyFourBytes)
         0x00, 0xFF, 0x2F, 0x00,                           // end of track
     };
     MergeResult result = Merge(file);
-    EXPECT_EQ(result.size, 44);
-    EXPECT_EQ(result.Merged(), expected);
+    EXPECT_TRUE(result.merged);
+    EXPECT_EQ(result.file, expected);
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -82,7 +80,7 @@ TEST(TrackMerge, OneTrackKeepsEveryEventWholeWithItsStatusByte)
     SmfBytes text200 = TextMetaEvent(0x03, 200);   // FF 03 81 48, then 200 letters
     RecordingWindow window;
     MergeResult result = Merge(SmfFile(1, 480, {Join({events, text200, EndOfTrack})}));
-    EXPECT_EQ(result.Merged(), MergedFile(Join({events, text200})));
+    EXPECT_EQ(result.file, MergedFile(Join({events, text200})));
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -108,11 +106,11 @@ TEST(TrackMerge, RunningStatusIsRebuiltInsideAndAcrossTracksAndMerges)
         0x00, 0xF7, 0x01, 0x05,  0x10, 0xF7, 0x06,
         0x00, 0x93, 0x3C, 0x40,  0x30, 0x93, 0x40, 0x40,
     };
-    EXPECT_EQ(Merge(first).Merged(), MergedFile(expected));
+    EXPECT_EQ(Merge(first).file, MergedFile(expected));
 
     // A file whose track is cut before its end of track leaves its status to the next merge.
     SmfBytes second = SmfFile(1, 480, {{0x00, 0x41, 0x41}});   // delta 0, running: 41 41
-    EXPECT_EQ(Merge(second).Merged(), MergedFile({0x00, 0x93, 0x41, 0x41}));
+    EXPECT_EQ(Merge(second).file, MergedFile({0x00, 0x93, 0x41, 0x41}));
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -130,7 +128,7 @@ TEST(TrackMerge, DataBytesWithoutAChannelRunningStatusAreDroppedWithCode110)
          0x90, 0x3C, 0x40,               // after delta 0, note on
          0x00, 0xFF, 0x2F, 0x00},
     });
-    EXPECT_EQ(Merge(file).Merged(), MergedFile({0x00, 0xFF, 0x01, 0x01, 0x41,
+    EXPECT_EQ(Merge(file).file, MergedFile({0x00, 0xFF, 0x01, 0x01, 0x41,
                                                 0x00, 0x90, 0x3C, 0x40}));
     EXPECT_EQ(window.Messages(), std::vector<std::string>(4, GenericMessage));
 }
@@ -144,7 +142,7 @@ TEST(TrackMerge, SimultaneousEventsGoOutOnePerTrackAndRoundInTrackOrder)
         {0x00, 0x91, 0x40, 0x40,    // C at tick 0
          0x0A, 0x81, 0x40, 0x00},   // E at tick 10
     });
-    EXPECT_EQ(Merge(file).Merged(), MergedFile({
+    EXPECT_EQ(Merge(file).file, MergedFile({
         0x00, 0x90, 0x3C, 0x40,   // A
         0x00, 0x91, 0x40, 0x40,   // C
         0x00, 0x90, 0x3D, 0x40,   // B: track 0's second event at tick 0, next round
@@ -198,7 +196,7 @@ TEST(TrackMerge, ManyTracksMergeAsRoundByRound)
             }
             chunks = Join({chunks, TrackChunk(Join({trackBytes, EndOfTrack}))});
         }
-        SmfBytes merged = Merge(Join({SmfHeader(1, trackCount, 480), chunks})).Merged();
+        SmfBytes merged = Merge(Join({SmfHeader(1, trackCount, 480), chunks})).file;
         ASSERT_EQ(merged, MergedFile(MergeByRounds(tracks))) << "file " << file;
     }
 }
@@ -213,7 +211,7 @@ TEST(TrackMerge, LongPauseInEveryTrackIsWrittenAsAThreeByteDelta)
          0x81, 0x00, 0xC1, 0x07},               // 128 ticks after that: the longest track
         {0x10, 0xC2, 0x01},                     // track 2 ends at tick 16
     });
-    EXPECT_EQ(Merge(file).Merged(), MergedFile({
+    EXPECT_EQ(Merge(file).file, MergedFile({
         0x00, 0x90, 0x3C, 0x40,
         0x00, 0x91, 0x40, 0x40,
         0x10, 0xC2, 0x01,
@@ -225,7 +223,7 @@ TEST(TrackMerge, LongPauseInEveryTrackIsWrittenAsAThreeByteDelta)
         {0x82, 0xB8, 0x40, 0x90, 0x3C, 0x40},
         {0x82, 0xB8, 0x40, 0x91, 0x3C, 0x40},
     });
-    EXPECT_EQ(Merge(pause).Merged(), MergedFile({0x82, 0xB8, 0x40, 0x90, 0x3C, 0x40,
+    EXPECT_EQ(Merge(pause).file, MergedFile({0x82, 0xB8, 0x40, 0x90, 0x3C, 0x40,
                                                  0x00, 0x91, 0x3C, 0x40}));
 }
 
@@ -239,22 +237,40 @@ TEST(TrackMerge, MetaEventsOfAnyTypeAreSteppedOverByTheirOwnLengthAndKept)
         {0x00, 0xFF, 0x60, 0x81, 0x02}, longData,             // type 60: 2 + 2 + 130 bytes
         {0x00, 0x90, 0x3C, 0x40},                             // note on
     });
-    EXPECT_EQ(Merge(SmfFile(1, 480, {events})).Merged(), MergedFile(events));
+    EXPECT_EQ(Merge(SmfFile(1, 480, {events})).file, MergedFile(events));
     EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST(TrackMerge, AFileWithNoTracksGivesAnEmptyTrack)
 {
-    EXPECT_EQ(Merge(SmfHeader(1, 0, 480)).Merged(), MergedFile({}));
+    EXPECT_EQ(Merge(SmfHeader(1, 0, 480)).file, MergedFile({}));
 }
 
-TEST(TrackMerge, TablesFullToTheirLimitsStillMerge)
+// Two-byte events grow by half, so the merged file is longer than the one read.
+TEST(TrackMerge, LongTracksMergeWholeWithTheirStatusBytesWrittenOut)
 {
     RecordingWindow window;
-    SmfBytes events = RunningProgramChanges(65535);
-    MergeResult result = Merge(SmfFile(1, 480, {events}));
-    EXPECT_EQ(result.size, 22 + 3 * 65535 + 4);
+    const int count = 70000;   // events a track: more than 65535, 140 KB of them
+    SmfBytes events = RunningProgramChanges(count);
+    SmfBytes expected;
+    for (int index = 0; index < count; ++index) {
+        const unsigned char programChange[] = {0x00, 0xC0, static_cast<unsigned char>(index & 0x7F)};
+        expected.insert(expected.end(), programChange, programChange + 3);   // track 0's
+        expected.insert(expected.end(), programChange, programChange + 3);   // track 1's, same round
+    }
+    MergeResult result = Merge(SmfFile(1, 480, {events, events}));
+    EXPECT_TRUE(result.merged);
+    EXPECT_EQ(result.file, MergedFile(expected));
     EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(TrackMerge, AFileLargerThan16MiBIsRefused)
+{
+    RecordingWindow window;
+    SmfBytes file = SmfFile(1, 480, {{0x00, 0x90, 0x3C, 0x40}});
+    file.resize(MidiFileMostBytes + 1);   // what follows the last chunk is not looked at
+    EXPECT_FALSE(Merge(file).merged);
+    EXPECT_EQ(window.Messages(), std::vector<std::string>(2, GenericMessage));
 }
 
 // Each refused file shows two generic messages and leaves the buffer as it was.
@@ -272,8 +288,8 @@ TEST_P(TrackMergeRefusal, RefusesWithTwoMessagesAndLeavesTheBuffer)
     RecordingWindow window;
     const SmfBytes& file = GetParam().file;
     MergeResult result = Merge(file);
-    EXPECT_EQ(result.size, 0);
-    EXPECT_TRUE(std::equal(file.begin(), file.end(), result.buffer.begin()));
+    EXPECT_FALSE(result.merged);
+    EXPECT_EQ(result.file, file);
     EXPECT_EQ(window.Messages(), std::vector<std::string>(2, GenericMessage));
 }
 
@@ -310,11 +326,7 @@ INSTANTIATE_TEST_SUITE_P(, TrackMergeRefusal, testing::Values(
     RefusedFile{"DeviceNameLengthPastTheEnd",
                 SmfFile(1, 480, {{0x00, 0xFF, 0x09, 0x05, 'P'}})},          // 5 letters said
     RefusedFile{"EndlessTextLength",
-                SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}})},
-    RefusedFile{"TooManyEventsInATrack", SmfFile(1, 480, {RunningProgramChanges(65536)})},
-    // Two tracks of 2-byte events that grow to 3 bytes each: more than the output holds.
-    RefusedFile{"OutputOverflow",
-                SmfFile(1, 480, {RunningProgramChanges(65000), RunningProgramChanges(65000)})}),
+                SmfFile(1, 480, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x01}})}),
     [](const testing::TestParamInfo<RefusedFile>& info) { return std::string(info.param.name); });
 
 }  // namespace

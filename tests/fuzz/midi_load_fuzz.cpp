@@ -1,11 +1,10 @@
 // Fuzzes loading a file into an event list, merging it first when it is not of format 0,
-// and timing its events as the player does. Besides the sanitizers' checks, a load must
-// not depend on the bytes of the buffer past the bytes read (each input is loaded twice
-// over different leftovers and compared), and event times never go back.
+// and timing its events as the player does. Every buffer holds just the bytes given to
+// it, so the sanitizers catch a read past them; besides, event times never go back, and
+// every event keeps between one byte and its length, all of them read here.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "playback/MidiSong.h"
@@ -14,7 +13,7 @@
 
 namespace {
 
-class CountingWindow : public Window {
+class SilentWindow : public Window {
 public:
     void SetText(int, const std::string&) override {}
     std::string GetText(int) override { return {}; }
@@ -23,85 +22,71 @@ public:
     int SelectedIndex(int) override { return -1; }
     bool IsChecked(int) override { return false; }
     void SetChecked(int, bool) override {}
-    void ShowMessage(const std::string&) override { ++messages; }
+    void ShowMessage(const std::string&) override {}
     void Beep(int, int) override {}
-
-    int messages = 0;
 };
 
 const unsigned char RunningStatuses[] = {0x00, 0x92, 0xC5, 0xB0, 0xE1, 0xD2, 0xA3, 0x84, 0xF0, 0xF7, 0xFF};
 constexpr int RunningStatusCount = sizeof RunningStatuses;
 
-// One event with the given status byte, delta 0 first; returns its length.
-int WriteEventWithStatus(unsigned char status, unsigned char* bytes)
+// One event with the given status byte, delta 0 first.
+MidiFileBytes EventWithStatus(unsigned char status)
 {
     bool twoBytes = (status >= 0xC0 && status <= 0xDF) || status == 0xF0 || status == 0xF7;
     const unsigned char second = status == 0xF0 ? 0xF7 : status == 0xFF ? 0x01 : 0x00;
-    const unsigned char event[] = {0x00, status, second, 0x00};
-    std::copy(event, event + sizeof event, bytes);
-    return twoBytes ? 3 : 4;
+    MidiFileBytes event = {0x00, status, second, 0x00};
+    if (twoBytes) event.pop_back();
+    return event;
 }
 
-// Both loads of an input must start from the same running statuses, the merge's and the
-// parser's, which outlive every load: the merge's is set through a small merge of a track
-// whose last event has that status. The input picks them, to reach every branch.
+// The running statuses the merge and the parser start from outlive every load: the
+// merge's is set through a small merge of a track whose last event has that status. The
+// input picks them, to reach every branch.
 void SetRunningStatuses(unsigned char mergeStatus, unsigned char parseStatus)
 {
-    const unsigned char header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96,
-                                    'M', 'T', 'r', 'k', 0, 0, 0, 0};
-    std::copy(header, header + sizeof header, MidiFileBuffer);
-    int trackLength = WriteEventWithStatus(mergeStatus, MidiFileBuffer + sizeof header);
-    MidiFileBuffer[sizeof header - 1] = static_cast<unsigned char>(trackLength);
-    MergeTracks(MidiFileBuffer, static_cast<int>(sizeof header) + trackLength);
+    MidiFileBytes event = EventWithStatus(mergeStatus);
+    MidiFileBytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96,
+                          'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(event.size())};
+    file.insert(file.end(), event.begin(), event.end());
+    MergeTracks(&file);
     g_runningStatus = parseStatus;
 }
 
-// What a load gives the player, flattened for comparison.
-std::vector<long long> LoadOverLeftovers(const uint8_t* data, size_t size, unsigned char leftover)
+void CheckEvents(const CEventList& list)
 {
-    CountingWindow window;
-    SetWindow(&window);
-    std::fill(MidiFileBuffer + size, MidiFileBuffer + MidiFileBufferSize, leftover);
-    std::copy(data, data + size, MidiFileBuffer);
-    CMidiSong song(MidiFileBuffer, static_cast<int>(size));
-    std::vector<long long> result = {song.size, song.division, song.eventList != nullptr};
-    if (song.eventList) {
-        song.TrimLeadingDeltas();
-        song.TimeEvents();
-        const CEventList& list = *song.eventList;
-        result.insert(result.end(), {list.count, list.tempo});
-        for (int index = 0; index < list.count; ++index) {
-            const CMidiEvent& event = *list.items[index];
-            if (index > 0 && event.time < list.items[index - 1]->time) std::abort();
-            result.insert(result.end(), {event.kind, event.delta, event.length, event.channel,
-                                         event.note, event.velocity, event.program, event.time});
-            int stored = event.length <= EventDataSize ? event.length : 1;
-            result.insert(result.end(), event.data, event.data + stored);
-        }
+    unsigned sum = 0;
+    for (int index = 0; index < list.Count(); ++index) {
+        const CMidiEvent& event = list.events[index];
+        if (index > 0 && event.time < list.events[index - 1].time) std::abort();
+        if (event.dataSize < 1 || event.dataSize > event.length) std::abort();
+        for (int byte = 0; byte < event.dataSize; ++byte) sum += event.data[byte];
     }
-    result.push_back(window.messages);
-    result.push_back(g_runningStatus);
-    SetWindow(nullptr);
-    return result;
+    volatile unsigned read = sum;
+    (void)read;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    size = std::min<size_t>(size, MidiFileBufferSize);
+    size = std::min<size_t>(size, MidiFileMostBytes);
+    SilentWindow window;
+    SetWindow(&window);
 
-    // The parser alone, over a block of exactly the bytes read.
-    std::vector<unsigned char> exact(data, data + size);
+    // The parser alone, over exactly the bytes given.
+    MidiFileBytes exact(data, data + size);
     CEventList track(exact.data(), static_cast<int>(size));
+    CheckEvents(track);
 
     unsigned char pick = size > 0 ? data[size - 1] : 0;
-    unsigned char mergeStatus = RunningStatuses[1 + pick % (RunningStatusCount - 1)];
-    unsigned char parseStatus = RunningStatuses[(pick / RunningStatusCount) % RunningStatusCount];
-    SetRunningStatuses(mergeStatus, parseStatus);
-    std::vector<long long> overZeros = LoadOverLeftovers(data, size, 0x00);
-    SetRunningStatuses(mergeStatus, parseStatus);
-    std::vector<long long> overStatusBytes = LoadOverLeftovers(data, size, 0xF7);
-    if (overZeros != overStatusBytes) std::abort();
+    SetRunningStatuses(RunningStatuses[1 + pick % (RunningStatusCount - 1)],
+                       RunningStatuses[(pick / RunningStatusCount) % RunningStatusCount]);
+    CMidiSong song(MidiFileBytes(data, data + size));
+    if (song.eventList) {
+        song.TrimLeadingDeltas();
+        song.TimeEvents();
+        CheckEvents(*song.eventList);
+    }
+    SetWindow(nullptr);
     return 0;
 }
