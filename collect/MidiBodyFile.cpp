@@ -17,12 +17,14 @@ bool MidiBodyFile::Opened(const HttpResponse& response)
 // they must say "MThd" and a header of at least 6 bytes, and go to the file first.
 bool MidiBodyFile::TakeHeader(const unsigned char*& bytes, std::size_t& length)
 {
-    const std::size_t wanted = received_ < HeaderBytes ? HeaderBytes - received_ : 0;
+    if (received_ >= HeaderBytes)
+        return true;
+    const std::size_t wanted = HeaderBytes - received_;
     const std::size_t taken = length < wanted ? length : wanted;
     std::memcpy(header_ + received_, bytes, taken);
     bytes += taken;
     length -= taken;
-    if (received_ + taken < HeaderBytes || received_ >= HeaderBytes)
+    if (received_ + taken < HeaderBytes)
         return true;
     const unsigned long headerLength = static_cast<unsigned long>(header_[4]) << 24 |
                                        static_cast<unsigned long>(header_[5]) << 16 |

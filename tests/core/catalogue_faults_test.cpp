@@ -94,7 +94,9 @@ TEST_F(CatalogueFaultsTest, ALineLeftUnfinishedIsEndedBeforeTheNextOne)
     EXPECT_EQ(DownloadList(), broken + "\r\n0000,New,http://host/new.mid\r\n");
 }
 
-// A download cut short by the file size limit leaves neither its temporary file nor a saved one.
+// A download cut short by the file size limit leaves neither its temporary file nor a saved
+// one. The limit is set in this process (a child forked beside the server's threads may
+// hang), and it bounds files only, never the pipes the test's output goes to.
 TEST_F(CatalogueFaultsTest, AFailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 {
     const std::vector<unsigned char> earlier = {'o', 'l', 'd'};
@@ -102,15 +104,20 @@ TEST_F(CatalogueFaultsTest, AFailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFi
     FixtureServer server;
     server.AddPage("/song.mid", std::string("MThd\0\0\0\6", 8) + std::string(5000, 'n'));
     const std::string url = server.Url("/song.mid");
+    rlimit unlimited = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    rlimit limited = unlimited;
+    limited.rlim_cur = 1000;
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
-    EXPECT_EQ(RunUnderFileSizeLimit(1000,
-                                    [&] {
-                                        int number = -1;
-                                        if (DownloadMidi(url.c_str(), &number) != 0)
-                                            _exit(3);
-                                    }),
-              0);
+    int number = -1;
+    const int saved = DownloadMidi(url.c_str(), &number);
 
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
     EXPECT_EQ(ReadFileBytes(directory.File("0000_song.mid")), "old");
     EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"0000_song.mid"});
 }
