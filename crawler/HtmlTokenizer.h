@@ -1,0 +1,140 @@
+// The tokenization steps of the HTML standard over a page's bytes: start tags, end tags and
+// runs of text, each a view into the page. Comments, doctypes and the contents of script
+// and style give nothing; a tag the page ends inside gives nothing. Bytes of 0x80 and above
+// are never decoded: no byte of a Shift_JIS, EUC-JP or UTF-8 character that is not ASCII
+// itself can be "<", ">", "=", a quote or white space, so scanning bytes finds the same
+// tags as scanning characters.
+#pragma once
+
+// A range of the page's bytes.
+struct PageSpan {
+    int start;
+    int length;
+};
+
+constexpr int HtmlNameSize = 16;
+// Attributes a tag keeps; those after them are read past and dropped.
+constexpr int HtmlAttributeCapacity = 32;
+
+// A tag or attribute name, ASCII letters in lower case. A name of more than 15 bytes keeps
+// its first 15 and its whole length, so it equals no shorter name.
+struct HtmlName {
+    char text[HtmlNameSize];
+    int length;
+
+    bool Is(const char* lowerCaseName) const;
+};
+
+struct HtmlAttribute {
+    HtmlName name;
+    PageSpan value;   // as the page has it; character references are left for the reader
+};
+
+enum class HtmlTokenKind { StartTag, EndTag, Text };
+
+struct HtmlToken {
+    HtmlTokenKind kind;
+    HtmlName name;        // tags
+    HtmlAttribute attributes[HtmlAttributeCapacity];
+    int attributeCount;   // start tags; an end tag's attributes are dropped
+    PageSpan text;        // text
+
+    // The first attribute of that name, or null.
+    const HtmlAttribute* Find(const char* lowerCaseName) const;
+};
+
+class HtmlTokenizer {
+public:
+    // page[0, length) stays readable and unchanged while the tokenizer is used.
+    HtmlTokenizer(const char* page, int length);
+
+    // Reads on to the next token; false at the end of the page.
+    bool Next();
+    const HtmlToken& Token() const { return token_; }
+
+private:
+    enum class State {
+        Data,
+        TagOpen,
+        EndTagOpen,
+        TagName,
+        BeforeAttributeName,
+        AttributeName,
+        AfterAttributeName,
+        BeforeAttributeValue,
+        AttributeValueDoubleQuoted,
+        AttributeValueSingleQuoted,
+        AttributeValueUnquoted,
+        AfterAttributeValueQuoted,
+        SelfClosingStartTag,
+        MarkupDeclarationOpen,
+        MarkupDeclarationDash,
+        CommentStart,
+        CommentStartDash,
+        Comment,
+        CommentEndDash,
+        CommentEnd,
+        CommentEndBang,
+        BogusComment,
+        RawText,
+        RawTextLessThanSign,
+        RawTextEndTagOpen,
+        RawTextEndTagName,
+        Ended,
+    };
+
+    void Step(unsigned char c);
+    void EndOfPage();
+
+    void InData();
+    void InTagOpen(unsigned char c);
+    void InEndTagOpen(unsigned char c);
+    void InTagName(unsigned char c);
+    void InBeforeAttributeName(unsigned char c);
+    void InAttributeName(unsigned char c);
+    void InAfterAttributeName(unsigned char c);
+    void InBeforeAttributeValue(unsigned char c);
+    void InAttributeValueQuoted(char quote);
+    void InAttributeValueUnquoted(unsigned char c);
+    void InAfterAttributeValueQuoted(unsigned char c);
+    void InSelfClosingStartTag(unsigned char c);
+    void InMarkupDeclarationOpen(unsigned char c);
+    void InMarkupDeclarationDash(unsigned char c);
+    void InCommentStart(unsigned char c);
+    void InCommentStartDash(unsigned char c);
+    void InComment();
+    void InCommentEndDash(unsigned char c);
+    void InCommentEnd(unsigned char c);
+    void InCommentEndBang(unsigned char c);
+    void InBogusComment();
+    void InRawText();
+    void InRawTextLessThanSign(unsigned char c);
+    void InRawTextEndTagOpen(unsigned char c);
+    void InRawTextEndTagName(unsigned char c);
+
+    void Consume(State next);
+    void Reconsume(State next);
+    bool SkipTo(char wanted);
+    bool EmitTextBefore(int end);
+    void BeginTag(HtmlTokenKind kind);
+    void EmitTag();
+    void EndMarkup();
+    void BeginAttribute();
+    void EndAttributeName();
+    void KeepAttribute();
+    void BeginValue();
+    void EndValue();
+
+    const char* page_;
+    int length_;
+    int position_ = 0;
+    State state_ = State::Data;
+    bool emitted_ = false;
+    int textStart_ = 0;     // where the text run that ends at the next markup began
+    int markupStart_ = 0;   // the "<" that began the markup being read
+    HtmlAttribute* attribute_ = nullptr;   // the one being read, null when it is dropped
+    bool attributeOpen_ = false;
+    const char* rawTextEnd_ = "";   // "script" or "style" while in their contents
+    int rawTextMatched_ = 0;
+    HtmlToken token_;
+};
