@@ -184,6 +184,7 @@ TEST(PageLinks, CutsTitlesAt255BytesOfWholeCharacters)
         {PageCharset::ShiftJis, repeated("\x83\x5C", 128), repeated("\x83\x5C", 127)},   // ソ
         {PageCharset::ShiftJis, "x" + repeated("\x83\x5C", 128), "x" + repeated("\x83\x5C", 127)},
         {PageCharset::ShiftJis, repeated("\xB1", 256), repeated("\xB1", 255)},           // ｱ
+        {PageCharset::ShiftJis, repeated("\xE0\x40", 128), repeated("\xE0\x40", 127)},   // 漾
         {PageCharset::EucJp, x254 + "\xB6\xCA", x254},                        // 曲
         {PageCharset::EucJp, x253 + "\xB6\xCA", x253 + "\xB6\xCA"},
         {PageCharset::EucJp, x254 + "\x8E\xB1", x254},                        // ｱ
