@@ -13,9 +13,34 @@ namespace {
 // The elements whose contents are text up to their end tag, never markup.
 const char* const rawTextElements[] = {"script", "style"};
 
+// The bytes that end a run of name or value bytes.
+enum ByteClass : unsigned char { WhiteSpace = 1, Solidus = 2, GreaterThan = 4, EqualsSign = 8 };
+
+struct ByteClasses {
+    unsigned char of[256];
+};
+
+constexpr ByteClasses MakeByteClasses()
+{
+    ByteClasses classes{};
+    for (const char space : "\t\n\f\r ")
+        if (space != '\0')
+            classes.of[static_cast<unsigned char>(space)] = WhiteSpace;
+    classes.of[static_cast<unsigned char>('/')] = Solidus;
+    classes.of[static_cast<unsigned char>('>')] = GreaterThan;
+    classes.of[static_cast<unsigned char>('=')] = EqualsSign;
+    return classes;
+}
+
+constexpr ByteClasses byteClasses = MakeByteClasses();
+
+constexpr unsigned char TagNameEnds = WhiteSpace | Solidus | GreaterThan;
+constexpr unsigned char AttributeNameEnds = TagNameEnds | EqualsSign;
+constexpr unsigned char UnquotedValueEnds = WhiteSpace | GreaterThan;
+
 bool IsWhiteSpace(unsigned char c)
 {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+    return byteClasses.of[c] & WhiteSpace;
 }
 
 bool IsAsciiAlpha(unsigned char c)
@@ -28,43 +53,27 @@ char LowerCase(unsigned char c)
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
 
-void ClearName(HtmlName* name)
+// Where the run of bytes from from on that stay in a state ends: at the first byte of a
+// class in ends.
+int RunEnd(const char* page, int from, int length, unsigned char ends)
 {
-    name->length = 0;
-    name->text[0] = '\0';
-}
-
-void AppendToName(HtmlName* name, unsigned char c)
-{
-    if (name->length < HtmlNameSize - 1) {
-        name->text[name->length] = LowerCase(c);
-        name->text[name->length + 1] = '\0';
-    }
-    ++name->length;
+    while (from < length && !(byteClasses.of[static_cast<unsigned char>(page[from])] & ends))
+        ++from;
+    return from;
 }
 
 bool SameName(const HtmlName& a, const HtmlName& b)
 {
-    const int kept = a.length < HtmlNameSize - 1 ? a.length : HtmlNameSize - 1;
-    return a.length == b.length && std::memcmp(a.text, b.text, static_cast<size_t>(kept)) == 0;
+    if (a.length != b.length)
+        return false;
+    for (int i = 0; i < a.length; ++i)
+        if (LowerCase(static_cast<unsigned char>(a.bytes[i])) !=
+            LowerCase(static_cast<unsigned char>(b.bytes[i])))
+            return false;
+    return true;
 }
 
 }  // namespace
-
-bool HtmlName::Is(const char* lowerCaseName) const
-{
-    const size_t wanted = std::strlen(lowerCaseName);
-    return static_cast<size_t>(length) == wanted && wanted < HtmlNameSize &&
-           std::memcmp(text, lowerCaseName, wanted) == 0;
-}
-
-const HtmlAttribute* HtmlToken::Find(const char* lowerCaseName) const
-{
-    for (int i = 0; i < attributeCount; ++i)
-        if (attributes[i].name.Is(lowerCaseName))
-            return &attributes[i];
-    return nullptr;
-}
 
 HtmlTokenizer::HtmlTokenizer(const char* page, int length)
     : page_(page), length_(length > 0 ? length : 0), token_{}
@@ -75,30 +84,24 @@ bool HtmlTokenizer::Next()
 {
     emitted_ = false;
     while (!emitted_) {
-        if (state_ == State::Ended)
-            return false;
-        if (position_ < length_)
-            Step(static_cast<unsigned char>(page_[position_]));
-        else
-            EndOfPage();
+    if (position_ >= length_) {
+        if (state_ == State::Ended) return false;
+        EndOfPage();
+        continue;
     }
-    return true;
-}
-
-void HtmlTokenizer::Step(unsigned char c)
-{
+    const unsigned char c = static_cast<unsigned char>(page_[position_]);
     switch (state_) {
     case State::Data: InData(); break;
     case State::TagOpen: InTagOpen(c); break;
     case State::EndTagOpen: InEndTagOpen(c); break;
-    case State::TagName: InTagName(c); break;
+    case State::TagName: InTagName(); break;
     case State::BeforeAttributeName: InBeforeAttributeName(c); break;
-    case State::AttributeName: InAttributeName(c); break;
+    case State::AttributeName: InAttributeName(); break;
     case State::AfterAttributeName: InAfterAttributeName(c); break;
     case State::BeforeAttributeValue: InBeforeAttributeValue(c); break;
     case State::AttributeValueDoubleQuoted: InAttributeValueQuoted('"'); break;
     case State::AttributeValueSingleQuoted: InAttributeValueQuoted('\''); break;
-    case State::AttributeValueUnquoted: InAttributeValueUnquoted(c); break;
+    case State::AttributeValueUnquoted: InAttributeValueUnquoted(); break;
     case State::AfterAttributeValueQuoted: InAfterAttributeValueQuoted(c); break;
     case State::SelfClosingStartTag: InSelfClosingStartTag(c); break;
     case State::MarkupDeclarationOpen: InMarkupDeclarationOpen(c); break;
@@ -114,12 +117,14 @@ void HtmlTokenizer::Step(unsigned char c)
     case State::RawTextLessThanSign: InRawTextLessThanSign(c); break;
     case State::RawTextEndTagOpen: InRawTextEndTagOpen(c); break;
     case State::RawTextEndTagName: InRawTextEndTagName(c); break;
-    case State::Ended: break;
+    case State::Ended: return false;
     }
+    }
+    return true;
 }
 
 // Text still open at the end is given; a tag, comment or raw text the page ends in is not.
-void HtmlTokenizer::EndOfPage()
+inline void HtmlTokenizer::EndOfPage()
 {
     const bool inText =
         state_ == State::Data || state_ == State::TagOpen || state_ == State::EndTagOpen;
@@ -128,7 +133,7 @@ void HtmlTokenizer::EndOfPage()
         EmitTextBefore(length_);
 }
 
-void HtmlTokenizer::InData()
+inline void HtmlTokenizer::InData()
 {
     const void* lessThan =
         std::memchr(page_ + position_, '<', static_cast<size_t>(length_ - position_));
@@ -143,7 +148,7 @@ void HtmlTokenizer::InData()
 
 // A "<" followed by anything but a letter, "!", "/" or "?" is text. Before markup begins,
 // the text in front of it is given on its own; this state then runs again on the same byte.
-void HtmlTokenizer::InTagOpen(unsigned char c)
+inline void HtmlTokenizer::InTagOpen(unsigned char c)
 {
     if (!IsAsciiAlpha(c) && c != '!' && c != '/' && c != '?') {
         Reconsume(State::Data);
@@ -163,7 +168,7 @@ void HtmlTokenizer::InTagOpen(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InEndTagOpen(unsigned char c)
+inline void HtmlTokenizer::InEndTagOpen(unsigned char c)
 {
     if (IsAsciiAlpha(c)) {
         BeginTag(HtmlTokenKind::EndTag);
@@ -176,21 +181,25 @@ void HtmlTokenizer::InEndTagOpen(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InTagName(unsigned char c)
+// The name states take the run of bytes that stays in them at once, then the byte that
+// leaves.
+inline void HtmlTokenizer::InTagName()
 {
-    if (IsWhiteSpace(c)) {
+    const int end = RunEnd(page_, position_, length_, TagNameEnds);
+    token_.name.length += end - position_;
+    position_ = end;
+    if (end == length_)
+        return;
+    const unsigned char c = static_cast<unsigned char>(page_[end]);
+    if (IsWhiteSpace(c))
         Consume(State::BeforeAttributeName);
-    } else if (c == '/') {
+    else if (c == '/')
         Consume(State::SelfClosingStartTag);
-    } else if (c == '>') {
+    else
         EmitTag();
-    } else {
-        AppendToName(&token_.name, c);
-        ++position_;
-    }
 }
 
-void HtmlTokenizer::InBeforeAttributeName(unsigned char c)
+inline void HtmlTokenizer::InBeforeAttributeName(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         ++position_;
@@ -199,7 +208,7 @@ void HtmlTokenizer::InBeforeAttributeName(unsigned char c)
     } else if (c == '=') {
         BeginAttribute();
         if (attribute_)
-            AppendToName(&attribute_->name, c);
+            attribute_->name.length = 1;
         Consume(State::AttributeName);
     } else {
         BeginAttribute();
@@ -207,22 +216,22 @@ void HtmlTokenizer::InBeforeAttributeName(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InAttributeName(unsigned char c)
+inline void HtmlTokenizer::InAttributeName()
 {
-    if (IsWhiteSpace(c) || c == '/' || c == '>') {
-        EndAttributeName();
-        Reconsume(State::AfterAttributeName);
-    } else if (c == '=') {
-        EndAttributeName();
+    const int end = RunEnd(page_, position_, length_, AttributeNameEnds);
+    if (attribute_)
+        attribute_->name.length += end - position_;
+    position_ = end;
+    if (end == length_)
+        return;
+    EndAttributeName();
+    if (page_[end] == '=')
         Consume(State::BeforeAttributeValue);
-    } else {
-        if (attribute_)
-            AppendToName(&attribute_->name, c);
-        ++position_;
-    }
+    else
+        Reconsume(State::AfterAttributeName);
 }
 
-void HtmlTokenizer::InAfterAttributeName(unsigned char c)
+inline void HtmlTokenizer::InAfterAttributeName(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         ++position_;
@@ -238,7 +247,7 @@ void HtmlTokenizer::InAfterAttributeName(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InBeforeAttributeValue(unsigned char c)
+inline void HtmlTokenizer::InBeforeAttributeValue(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         ++position_;
@@ -256,7 +265,7 @@ void HtmlTokenizer::InBeforeAttributeValue(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InAttributeValueQuoted(char quote)
+inline void HtmlTokenizer::InAttributeValueQuoted(char quote)
 {
     if (SkipTo(quote)) {
         EndValue();
@@ -264,20 +273,19 @@ void HtmlTokenizer::InAttributeValueQuoted(char quote)
     }
 }
 
-void HtmlTokenizer::InAttributeValueUnquoted(unsigned char c)
+inline void HtmlTokenizer::InAttributeValueUnquoted()
 {
-    if (IsWhiteSpace(c)) {
-        EndValue();
+    position_ = RunEnd(page_, position_, length_, UnquotedValueEnds);
+    if (position_ == length_)
+        return;
+    EndValue();
+    if (IsWhiteSpace(static_cast<unsigned char>(page_[position_])))
         Consume(State::BeforeAttributeName);
-    } else if (c == '>') {
-        EndValue();
+    else
         EmitTag();
-    } else {
-        ++position_;
-    }
 }
 
-void HtmlTokenizer::InAfterAttributeValueQuoted(unsigned char c)
+inline void HtmlTokenizer::InAfterAttributeValueQuoted(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         Consume(State::BeforeAttributeName);
@@ -290,7 +298,7 @@ void HtmlTokenizer::InAfterAttributeValueQuoted(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InSelfClosingStartTag(unsigned char c)
+inline void HtmlTokenizer::InSelfClosingStartTag(unsigned char c)
 {
     if (c == '>')
         EmitTag();
@@ -300,7 +308,7 @@ void HtmlTokenizer::InSelfClosingStartTag(unsigned char c)
 
 // "<!--" opens a comment; every other "<!" (a doctype, CDATA in HTML) and "<?" is a bogus
 // comment, which the first ">" ends.
-void HtmlTokenizer::InMarkupDeclarationOpen(unsigned char c)
+inline void HtmlTokenizer::InMarkupDeclarationOpen(unsigned char c)
 {
     if (c == '-')
         Consume(State::MarkupDeclarationDash);
@@ -308,7 +316,7 @@ void HtmlTokenizer::InMarkupDeclarationOpen(unsigned char c)
         Reconsume(State::BogusComment);
 }
 
-void HtmlTokenizer::InMarkupDeclarationDash(unsigned char c)
+inline void HtmlTokenizer::InMarkupDeclarationDash(unsigned char c)
 {
     if (c == '-')
         Consume(State::CommentStart);
@@ -317,7 +325,7 @@ void HtmlTokenizer::InMarkupDeclarationDash(unsigned char c)
 }
 
 // "<!-->" and "<!--->" are whole comments.
-void HtmlTokenizer::InCommentStart(unsigned char c)
+inline void HtmlTokenizer::InCommentStart(unsigned char c)
 {
     if (c == '-') {
         Consume(State::CommentStartDash);
@@ -329,7 +337,7 @@ void HtmlTokenizer::InCommentStart(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InCommentStartDash(unsigned char c)
+inline void HtmlTokenizer::InCommentStartDash(unsigned char c)
 {
     if (c == '-') {
         Consume(State::CommentEnd);
@@ -343,13 +351,13 @@ void HtmlTokenizer::InCommentStartDash(unsigned char c)
 
 // The standard's comment less-than-sign states only report a nested "<!--"; they never
 // move a comment's end, so "-" is the one byte that leaves this state.
-void HtmlTokenizer::InComment()
+inline void HtmlTokenizer::InComment()
 {
     if (SkipTo('-'))
         Consume(State::CommentEndDash);
 }
 
-void HtmlTokenizer::InCommentEndDash(unsigned char c)
+inline void HtmlTokenizer::InCommentEndDash(unsigned char c)
 {
     if (c == '-')
         Consume(State::CommentEnd);
@@ -357,7 +365,7 @@ void HtmlTokenizer::InCommentEndDash(unsigned char c)
         Reconsume(State::Comment);
 }
 
-void HtmlTokenizer::InCommentEnd(unsigned char c)
+inline void HtmlTokenizer::InCommentEnd(unsigned char c)
 {
     if (c == '>') {
         Consume(State::Data);
@@ -372,7 +380,7 @@ void HtmlTokenizer::InCommentEnd(unsigned char c)
 }
 
 // "--!>" ends a comment too.
-void HtmlTokenizer::InCommentEndBang(unsigned char c)
+inline void HtmlTokenizer::InCommentEndBang(unsigned char c)
 {
     if (c == '-') {
         Consume(State::CommentEndDash);
@@ -384,7 +392,7 @@ void HtmlTokenizer::InCommentEndBang(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InBogusComment()
+inline void HtmlTokenizer::InBogusComment()
 {
     if (SkipTo('>')) {
         Consume(State::Data);
@@ -394,13 +402,13 @@ void HtmlTokenizer::InBogusComment()
 
 // The contents of script and style run to "</script" or "</style", in any letter case,
 // followed by white space, "/" or ">"; the end tag is then read as any other.
-void HtmlTokenizer::InRawText()
+inline void HtmlTokenizer::InRawText()
 {
     if (SkipTo('<'))
         Consume(State::RawTextLessThanSign);
 }
 
-void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
+inline void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
 {
     if (c == '/') {
         rawTextMatched_ = 0;
@@ -410,18 +418,17 @@ void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
     }
 }
 
-void HtmlTokenizer::InRawTextEndTagOpen(unsigned char c)
+inline void HtmlTokenizer::InRawTextEndTagOpen(unsigned char c)
 {
     Reconsume(IsAsciiAlpha(c) ? State::RawTextEndTagName : State::RawText);
 }
 
-void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
+inline void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
 {
     const bool wholeName = rawTextEnd_[rawTextMatched_] == '\0';
     if (wholeName && (IsWhiteSpace(c) || c == '/' || c == '>')) {
         BeginTag(HtmlTokenKind::EndTag);
-        for (const char* name = rawTextEnd_; *name; ++name)
-            AppendToName(&token_.name, static_cast<unsigned char>(*name));
+        token_.name = HtmlName{page_ + position_ - rawTextMatched_, rawTextMatched_};
         Reconsume(State::TagName);
     } else if (IsAsciiAlpha(c) && LowerCase(c) == rawTextEnd_[rawTextMatched_]) {
         ++rawTextMatched_;
@@ -431,19 +438,19 @@ void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
     }
 }
 
-void HtmlTokenizer::Consume(State next)
+inline void HtmlTokenizer::Consume(State next)
 {
     ++position_;
     state_ = next;
 }
 
-void HtmlTokenizer::Reconsume(State next)
+inline void HtmlTokenizer::Reconsume(State next)
 {
     state_ = next;
 }
 
 // Moves to the next wanted byte and returns true, or to the end of the page.
-bool HtmlTokenizer::SkipTo(char wanted)
+inline bool HtmlTokenizer::SkipTo(char wanted)
 {
     const void* found =
         std::memchr(page_ + position_, wanted, static_cast<size_t>(length_ - position_));
@@ -451,7 +458,7 @@ bool HtmlTokenizer::SkipTo(char wanted)
     return found != nullptr;
 }
 
-bool HtmlTokenizer::EmitTextBefore(int end)
+inline bool HtmlTokenizer::EmitTextBefore(int end)
 {
     if (end <= textStart_)
         return false;
@@ -462,17 +469,17 @@ bool HtmlTokenizer::EmitTextBefore(int end)
     return true;
 }
 
-void HtmlTokenizer::BeginTag(HtmlTokenKind kind)
+inline void HtmlTokenizer::BeginTag(HtmlTokenKind kind)
 {
     token_.kind = kind;
-    ClearName(&token_.name);
+    token_.name = HtmlName{page_ + position_, 0};
     token_.attributeCount = 0;
     attribute_ = nullptr;
     attributeOpen_ = false;
 }
 
 // Consumes the ">" and gives the tag. The contents of script and style come next.
-void HtmlTokenizer::EmitTag()
+inline void HtmlTokenizer::EmitTag()
 {
     KeepAttribute();
     Consume(State::Data);
@@ -489,12 +496,12 @@ void HtmlTokenizer::EmitTag()
         }
 }
 
-void HtmlTokenizer::EndMarkup()
+inline void HtmlTokenizer::EndMarkup()
 {
     textStart_ = position_;
 }
 
-void HtmlTokenizer::BeginAttribute()
+inline void HtmlTokenizer::BeginAttribute()
 {
     KeepAttribute();
     attributeOpen_ = true;
@@ -502,13 +509,13 @@ void HtmlTokenizer::BeginAttribute()
                      ? &token_.attributes[token_.attributeCount]
                      : nullptr;
     if (attribute_) {
-        ClearName(&attribute_->name);
+        attribute_->name = HtmlName{page_ + position_, 0};
         attribute_->value = PageSpan{position_, 0};
     }
 }
 
 // A name the tag already has drops the later attribute, as the standard says.
-void HtmlTokenizer::EndAttributeName()
+inline void HtmlTokenizer::EndAttributeName()
 {
     if (!attribute_)
         return;
@@ -519,7 +526,7 @@ void HtmlTokenizer::EndAttributeName()
         }
 }
 
-void HtmlTokenizer::KeepAttribute()
+inline void HtmlTokenizer::KeepAttribute()
 {
     if (attributeOpen_ && attribute_)
         ++token_.attributeCount;
@@ -527,13 +534,13 @@ void HtmlTokenizer::KeepAttribute()
     attribute_ = nullptr;
 }
 
-void HtmlTokenizer::BeginValue()
+inline void HtmlTokenizer::BeginValue()
 {
     if (attribute_)
         attribute_->value.start = position_;
 }
 
-void HtmlTokenizer::EndValue()
+inline void HtmlTokenizer::EndValue()
 {
     if (attribute_)
         attribute_->value.length = position_ - attribute_->value.start;

@@ -6,23 +6,34 @@
 // tags as scanning characters.
 #pragma once
 
+#include <cstring>
+
 // A range of the page's bytes.
 struct PageSpan {
     int start;
     int length;
 };
 
-constexpr int HtmlNameSize = 16;
 // Attributes a tag keeps; those after them are read past and dropped.
 constexpr int HtmlAttributeCapacity = 32;
 
-// A tag or attribute name, ASCII letters in lower case. A name of more than 15 bytes keeps
-// its first 15 and its whole length, so it equals no shorter name.
+// A tag or attribute name: a view of its bytes in the page, which compares as the
+// standard's name, ASCII letters in lower case.
 struct HtmlName {
-    char text[HtmlNameSize];
+    const char* bytes;
     int length;
 
-    bool Is(const char* lowerCaseName) const;
+    bool Is(const char* lowerCaseName) const
+    {
+        if (static_cast<size_t>(length) != std::strlen(lowerCaseName))
+            return false;
+        for (int i = 0; i < length; ++i) {
+            const char c = bytes[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerCaseName[i])
+                return false;
+        }
+        return true;
+    }
 };
 
 struct HtmlAttribute {
@@ -40,7 +51,13 @@ struct HtmlToken {
     PageSpan text;        // text
 
     // The first attribute of that name, or null.
-    const HtmlAttribute* Find(const char* lowerCaseName) const;
+    const HtmlAttribute* Find(const char* lowerCaseName) const
+    {
+        for (int i = 0; i < attributeCount; ++i)
+            if (attributes[i].name.Is(lowerCaseName))
+                return &attributes[i];
+        return nullptr;
+    }
 };
 
 class HtmlTokenizer {
@@ -89,13 +106,13 @@ private:
     void InData();
     void InTagOpen(unsigned char c);
     void InEndTagOpen(unsigned char c);
-    void InTagName(unsigned char c);
+    void InTagName();
     void InBeforeAttributeName(unsigned char c);
-    void InAttributeName(unsigned char c);
+    void InAttributeName();
     void InAfterAttributeName(unsigned char c);
     void InBeforeAttributeValue(unsigned char c);
     void InAttributeValueQuoted(char quote);
-    void InAttributeValueUnquoted(unsigned char c);
+    void InAttributeValueUnquoted();
     void InAfterAttributeValueQuoted(unsigned char c);
     void InSelfClosingStartTag(unsigned char c);
     void InMarkupDeclarationOpen(unsigned char c);

@@ -62,42 +62,45 @@ char ReferenceAt(const char* text, int length, int* used)
     return '\0';
 }
 
-// The bytes of a span of the page with its references decoded, up to its first NUL.
-class DecodedBytes {
-public:
-    DecodedBytes(const char* page, PageSpan span)
-        : page_(page), at_(span.start), end_(span.start + span.length)
-    {
+// Reads the byte at text[*at], a character reference there decoded, and moves *at past
+// it; false at the end of text and at a NUL.
+inline bool ReadByte(const char* text, int length, int* at, char* byte)
+{
+    if (*at >= length || text[*at] == '\0')
+        return false;
+    int used = 0;
+    if (text[*at] == '&')
+        *byte = ReferenceAt(text + *at, length - *at, &used);
+    if (used == 0) {
+        *byte = text[*at];
+        used = 1;
     }
+    *at += used;
+    return true;
+}
 
-    bool Next(char* byte)
-    {
-        if (at_ >= end_ || endedByNul_)
-            return false;
-        const char c = page_[at_];
-        if (c == '\0') {
-            endedByNul_ = true;
-            return false;
-        }
-        *byte = c;
-        int used = 0;
-        if (c == '&') {
-            const char decoded = ReferenceAt(page_ + at_, end_ - at_, &used);
-            if (used > 0)
-                *byte = decoded;
-        }
-        at_ += used > 0 ? used : 1;
-        return true;
-    }
-
-    bool EndedByNul() const { return endedByNul_; }
-
-private:
-    const char* page_;
-    int at_;
-    int end_;
-    bool endedByNul_ = false;
+// The bytes that neither rule changes: no C0 control, space, NUL or "&".
+struct PlainBytes {
+    bool of[256];
 };
+
+constexpr PlainBytes MakePlainBytes()
+{
+    PlainBytes plain{};
+    for (int c = 0x21; c < 256; ++c)
+        plain.of[c] = c != '&';
+    return plain;
+}
+
+constexpr PlainBytes plainBytes = MakePlainBytes();
+
+// Where the run of plain bytes from at on ends. Most of a URL and of a title is one run.
+int PlainRunEnd(const char* text, int at, int length)
+{
+    while (at < length && plainBytes.of[static_cast<unsigned char>(text[at])])
+        ++at;
+    return at;
+}
 
 bool IsC0ControlOrSpace(char c)
 {
@@ -113,11 +116,23 @@ bool IsTitleSpace(char c)
 
 bool CleanLinkValue(const char* page, PageSpan span, char* value, int size)
 {
-    DecodedBytes bytes(page, span);
+    const char* text = page + span.start;
     int length = 0;
     int kept = 0;   // the length without the C0 controls and spaces at its end
     char c = '\0';
-    while (bytes.Next(&c)) {
+    for (int at = 0; at < span.length;) {
+        const int runEnd = PlainRunEnd(text, at, span.length);
+        if (runEnd > at) {
+            if (runEnd - at > size - 1 - length)
+                return false;
+            std::memcpy(value + length, text + at, static_cast<size_t>(runEnd - at));
+            length += runEnd - at;
+            kept = length;
+            at = runEnd;
+            continue;
+        }
+        if (!ReadByte(text, span.length, &at, &c))
+            break;
         if (c == '\t' || c == '\r' || c == '\n')
             continue;
         const bool blank = IsC0ControlOrSpace(c);
@@ -145,26 +160,36 @@ void TitleText::Clear()
 
 void TitleText::Append(const char* page, PageSpan span)
 {
-    DecodedBytes bytes(page, span);
+    const char* text = page + span.start;
+    int at = 0;
     char c = '\0';
-    while (!ended_ && bytes.Next(&c)) {
-        if (IsTitleSpace(c)) {
-            spacePending_ = length_ > 0;
+    while (!ended_ && at < span.length) {
+        const int runEnd = PlainRunEnd(text, at, span.length);
+        if (runEnd > at) {
+            AppendBytes(text + at, runEnd - at);
+            at = runEnd;
             continue;
         }
-        if (spacePending_)
-            AppendByte(' ');
-        spacePending_ = false;
-        AppendByte(c);
+        if (!ReadByte(text, span.length, &at, &c)) {
+            ended_ = true;   // by a NUL
+            break;
+        }
+        if (IsTitleSpace(c))
+            spacePending_ = length_ > 0;
+        else
+            AppendBytes(&c, 1);
     }
-    if (bytes.EndedByNul())
-        ended_ = true;
 }
 
-void TitleText::AppendByte(char c)
+// Bytes that are no white space, after the one space that stands for the run before them.
+void TitleText::AppendBytes(const char* bytes, int count)
 {
-    if (length_ < Capacity)
-        bytes_[length_++] = c;
+    if (spacePending_ && length_ < Capacity)
+        bytes_[length_++] = ' ';
+    spacePending_ = false;
+    const int kept = count < Capacity - length_ ? count : Capacity - length_;
+    std::memcpy(bytes_ + length_, bytes, static_cast<size_t>(kept));
+    length_ += kept;
     if (length_ == Capacity)
         ended_ = true;
 }

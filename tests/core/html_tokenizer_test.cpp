@@ -11,11 +11,14 @@
 
 namespace {
 
+// The name as the standard writes it: ASCII letters in lower case.
 std::string NameOf(const HtmlName& name)
 {
-    return std::string(name.text, static_cast<size_t>(name.length < HtmlNameSize - 1
-                                                          ? name.length
-                                                          : HtmlNameSize - 1));
+    std::string lowered(name.bytes, static_cast<size_t>(name.length));
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
 }
 
 std::string Tokens(const std::string& page)
@@ -162,16 +165,6 @@ TEST(HtmlTokenizer, ReadsPastAttributesBeyondItsCapacityToTheTagsEnd)
             kept += " x" + std::to_string(i) + "=[" + std::to_string(i) + "]";
     }
     EXPECT_EQ(Tokens(page + " href=h>t</a>"), kept + ">{t}</a>");
-}
-
-TEST(HtmlTokenizer, NamesLongerThanTheirBufferEqualNoShorterName)
-{
-    const std::string page = "<abcdefghijklmnopqrst>";
-    HtmlTokenizer tokenizer(page.data(), static_cast<int>(page.size()));
-    ASSERT_TRUE(tokenizer.Next());
-    EXPECT_EQ(tokenizer.Token().name.length, 20);
-    EXPECT_FALSE(tokenizer.Token().name.Is("abcdefghijklmno"));
-    EXPECT_FALSE(tokenizer.Next());
 }
 
 }  // namespace
