@@ -23,9 +23,10 @@ std::string AnchorPage(int size)
     return AfterPrefix("", size);
 }
 
+// The link page holds no "'", so the value runs to the page's end.
 std::string UnclosedQuotePage(int size)
 {
-    return AfterPrefix("<a href=\"x", size);
+    return AfterPrefix("<a href='x", size);
 }
 
 std::string UnclosedCommentPage(int size)

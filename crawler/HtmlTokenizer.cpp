@@ -10,9 +10,6 @@
 
 namespace {
 
-// The elements whose contents are text up to their end tag, never markup.
-const char* const rawTextElements[] = {"script", "style"};
-
 // The bytes that end a run of name or value bytes.
 enum ByteClass : unsigned char { WhiteSpace = 1, Solidus = 2, GreaterThan = 4, EqualsSign = 8 };
 
@@ -80,51 +77,54 @@ HtmlTokenizer::HtmlTokenizer(const char* page, int length)
 {
 }
 
+// Runs the step of the current state on the byte at the current position until a step
+// gives a token.
 bool HtmlTokenizer::Next()
 {
     emitted_ = false;
     while (!emitted_) {
-    if (position_ >= length_) {
-        if (state_ == State::Ended) return false;
-        EndOfPage();
-        continue;
-    }
-    const unsigned char c = static_cast<unsigned char>(page_[position_]);
-    switch (state_) {
-    case State::Data: InData(); break;
-    case State::TagOpen: InTagOpen(c); break;
-    case State::EndTagOpen: InEndTagOpen(c); break;
-    case State::TagName: InTagName(); break;
-    case State::BeforeAttributeName: InBeforeAttributeName(c); break;
-    case State::AttributeName: InAttributeName(); break;
-    case State::AfterAttributeName: InAfterAttributeName(c); break;
-    case State::BeforeAttributeValue: InBeforeAttributeValue(c); break;
-    case State::AttributeValueDoubleQuoted: InAttributeValueQuoted('"'); break;
-    case State::AttributeValueSingleQuoted: InAttributeValueQuoted('\''); break;
-    case State::AttributeValueUnquoted: InAttributeValueUnquoted(); break;
-    case State::AfterAttributeValueQuoted: InAfterAttributeValueQuoted(c); break;
-    case State::SelfClosingStartTag: InSelfClosingStartTag(c); break;
-    case State::MarkupDeclarationOpen: InMarkupDeclarationOpen(c); break;
-    case State::MarkupDeclarationDash: InMarkupDeclarationDash(c); break;
-    case State::CommentStart: InCommentStart(c); break;
-    case State::CommentStartDash: InCommentStartDash(c); break;
-    case State::Comment: InComment(); break;
-    case State::CommentEndDash: InCommentEndDash(c); break;
-    case State::CommentEnd: InCommentEnd(c); break;
-    case State::CommentEndBang: InCommentEndBang(c); break;
-    case State::BogusComment: InBogusComment(); break;
-    case State::RawText: InRawText(); break;
-    case State::RawTextLessThanSign: InRawTextLessThanSign(c); break;
-    case State::RawTextEndTagOpen: InRawTextEndTagOpen(c); break;
-    case State::RawTextEndTagName: InRawTextEndTagName(c); break;
-    case State::Ended: return false;
-    }
+        if (position_ >= length_) {
+            if (state_ == State::Ended)
+                return false;
+            EndOfPage();
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(page_[position_]);
+        switch (state_) {
+        case State::Data: InData(); break;
+        case State::TagOpen: InTagOpen(c); break;
+        case State::EndTagOpen: InEndTagOpen(c); break;
+        case State::TagName: InTagName(); break;
+        case State::BeforeAttributeName: InBeforeAttributeName(c); break;
+        case State::AttributeName: InAttributeName(); break;
+        case State::AfterAttributeName: InAfterAttributeName(c); break;
+        case State::BeforeAttributeValue: InBeforeAttributeValue(c); break;
+        case State::AttributeValueDoubleQuoted: InAttributeValueQuoted('"'); break;
+        case State::AttributeValueSingleQuoted: InAttributeValueQuoted('\''); break;
+        case State::AttributeValueUnquoted: InAttributeValueUnquoted(); break;
+        case State::AfterAttributeValueQuoted: InAfterAttributeValueQuoted(c); break;
+        case State::SelfClosingStartTag: InSelfClosingStartTag(c); break;
+        case State::MarkupDeclarationOpen: InMarkupDeclarationOpen(c); break;
+        case State::MarkupDeclarationDash: InMarkupDeclarationDash(c); break;
+        case State::CommentStart: InCommentStart(c); break;
+        case State::CommentStartDash: InCommentStartDash(c); break;
+        case State::Comment: InComment(); break;
+        case State::CommentEndDash: InCommentEndDash(c); break;
+        case State::CommentEnd: InCommentEnd(c); break;
+        case State::CommentEndBang: InCommentEndBang(c); break;
+        case State::BogusComment: InBogusComment(); break;
+        case State::RawText: InRawText(); break;
+        case State::RawTextLessThanSign: InRawTextLessThanSign(c); break;
+        case State::RawTextEndTagOpen: InRawTextEndTagOpen(c); break;
+        case State::RawTextEndTagName: InRawTextEndTagName(c); break;
+        case State::Ended: return false;
+        }
     }
     return true;
 }
 
 // Text still open at the end is given; a tag, comment or raw text the page ends in is not.
-inline void HtmlTokenizer::EndOfPage()
+void HtmlTokenizer::EndOfPage()
 {
     const bool inText =
         state_ == State::Data || state_ == State::TagOpen || state_ == State::EndTagOpen;
@@ -133,7 +133,7 @@ inline void HtmlTokenizer::EndOfPage()
         EmitTextBefore(length_);
 }
 
-inline void HtmlTokenizer::InData()
+void HtmlTokenizer::InData()
 {
     const void* lessThan =
         std::memchr(page_ + position_, '<', static_cast<size_t>(length_ - position_));
@@ -148,7 +148,7 @@ inline void HtmlTokenizer::InData()
 
 // A "<" followed by anything but a letter, "!", "/" or "?" is text. Before markup begins,
 // the text in front of it is given on its own; this state then runs again on the same byte.
-inline void HtmlTokenizer::InTagOpen(unsigned char c)
+void HtmlTokenizer::InTagOpen(unsigned char c)
 {
     if (!IsAsciiAlpha(c) && c != '!' && c != '/' && c != '?') {
         Reconsume(State::Data);
@@ -168,7 +168,7 @@ inline void HtmlTokenizer::InTagOpen(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InEndTagOpen(unsigned char c)
+void HtmlTokenizer::InEndTagOpen(unsigned char c)
 {
     if (IsAsciiAlpha(c)) {
         BeginTag(HtmlTokenKind::EndTag);
@@ -183,7 +183,7 @@ inline void HtmlTokenizer::InEndTagOpen(unsigned char c)
 
 // The name states take the run of bytes that stays in them at once, then the byte that
 // leaves.
-inline void HtmlTokenizer::InTagName()
+void HtmlTokenizer::InTagName()
 {
     const int end = RunEnd(page_, position_, length_, TagNameEnds);
     token_.name.length += end - position_;
@@ -199,7 +199,7 @@ inline void HtmlTokenizer::InTagName()
         EmitTag();
 }
 
-inline void HtmlTokenizer::InBeforeAttributeName(unsigned char c)
+void HtmlTokenizer::InBeforeAttributeName(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         ++position_;
@@ -216,7 +216,7 @@ inline void HtmlTokenizer::InBeforeAttributeName(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InAttributeName()
+void HtmlTokenizer::InAttributeName()
 {
     const int end = RunEnd(page_, position_, length_, AttributeNameEnds);
     if (attribute_)
@@ -231,7 +231,7 @@ inline void HtmlTokenizer::InAttributeName()
         Reconsume(State::AfterAttributeName);
 }
 
-inline void HtmlTokenizer::InAfterAttributeName(unsigned char c)
+void HtmlTokenizer::InAfterAttributeName(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         ++position_;
@@ -247,7 +247,7 @@ inline void HtmlTokenizer::InAfterAttributeName(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InBeforeAttributeValue(unsigned char c)
+void HtmlTokenizer::InBeforeAttributeValue(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         ++position_;
@@ -265,7 +265,7 @@ inline void HtmlTokenizer::InBeforeAttributeValue(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InAttributeValueQuoted(char quote)
+void HtmlTokenizer::InAttributeValueQuoted(char quote)
 {
     if (SkipTo(quote)) {
         EndValue();
@@ -273,7 +273,7 @@ inline void HtmlTokenizer::InAttributeValueQuoted(char quote)
     }
 }
 
-inline void HtmlTokenizer::InAttributeValueUnquoted()
+void HtmlTokenizer::InAttributeValueUnquoted()
 {
     position_ = RunEnd(page_, position_, length_, UnquotedValueEnds);
     if (position_ == length_)
@@ -285,7 +285,7 @@ inline void HtmlTokenizer::InAttributeValueUnquoted()
         EmitTag();
 }
 
-inline void HtmlTokenizer::InAfterAttributeValueQuoted(unsigned char c)
+void HtmlTokenizer::InAfterAttributeValueQuoted(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         Consume(State::BeforeAttributeName);
@@ -298,7 +298,7 @@ inline void HtmlTokenizer::InAfterAttributeValueQuoted(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InSelfClosingStartTag(unsigned char c)
+void HtmlTokenizer::InSelfClosingStartTag(unsigned char c)
 {
     if (c == '>')
         EmitTag();
@@ -308,7 +308,7 @@ inline void HtmlTokenizer::InSelfClosingStartTag(unsigned char c)
 
 // "<!--" opens a comment; every other "<!" (a doctype, CDATA in HTML) and "<?" is a bogus
 // comment, which the first ">" ends.
-inline void HtmlTokenizer::InMarkupDeclarationOpen(unsigned char c)
+void HtmlTokenizer::InMarkupDeclarationOpen(unsigned char c)
 {
     if (c == '-')
         Consume(State::MarkupDeclarationDash);
@@ -316,7 +316,7 @@ inline void HtmlTokenizer::InMarkupDeclarationOpen(unsigned char c)
         Reconsume(State::BogusComment);
 }
 
-inline void HtmlTokenizer::InMarkupDeclarationDash(unsigned char c)
+void HtmlTokenizer::InMarkupDeclarationDash(unsigned char c)
 {
     if (c == '-')
         Consume(State::CommentStart);
@@ -325,7 +325,7 @@ inline void HtmlTokenizer::InMarkupDeclarationDash(unsigned char c)
 }
 
 // "<!-->" and "<!--->" are whole comments.
-inline void HtmlTokenizer::InCommentStart(unsigned char c)
+void HtmlTokenizer::InCommentStart(unsigned char c)
 {
     if (c == '-') {
         Consume(State::CommentStartDash);
@@ -337,7 +337,7 @@ inline void HtmlTokenizer::InCommentStart(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InCommentStartDash(unsigned char c)
+void HtmlTokenizer::InCommentStartDash(unsigned char c)
 {
     if (c == '-') {
         Consume(State::CommentEnd);
@@ -351,13 +351,13 @@ inline void HtmlTokenizer::InCommentStartDash(unsigned char c)
 
 // The standard's comment less-than-sign states only report a nested "<!--"; they never
 // move a comment's end, so "-" is the one byte that leaves this state.
-inline void HtmlTokenizer::InComment()
+void HtmlTokenizer::InComment()
 {
     if (SkipTo('-'))
         Consume(State::CommentEndDash);
 }
 
-inline void HtmlTokenizer::InCommentEndDash(unsigned char c)
+void HtmlTokenizer::InCommentEndDash(unsigned char c)
 {
     if (c == '-')
         Consume(State::CommentEnd);
@@ -365,7 +365,7 @@ inline void HtmlTokenizer::InCommentEndDash(unsigned char c)
         Reconsume(State::Comment);
 }
 
-inline void HtmlTokenizer::InCommentEnd(unsigned char c)
+void HtmlTokenizer::InCommentEnd(unsigned char c)
 {
     if (c == '>') {
         Consume(State::Data);
@@ -380,7 +380,7 @@ inline void HtmlTokenizer::InCommentEnd(unsigned char c)
 }
 
 // "--!>" ends a comment too.
-inline void HtmlTokenizer::InCommentEndBang(unsigned char c)
+void HtmlTokenizer::InCommentEndBang(unsigned char c)
 {
     if (c == '-') {
         Consume(State::CommentEndDash);
@@ -392,7 +392,7 @@ inline void HtmlTokenizer::InCommentEndBang(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InBogusComment()
+void HtmlTokenizer::InBogusComment()
 {
     if (SkipTo('>')) {
         Consume(State::Data);
@@ -402,13 +402,13 @@ inline void HtmlTokenizer::InBogusComment()
 
 // The contents of script and style run to "</script" or "</style", in any letter case,
 // followed by white space, "/" or ">"; the end tag is then read as any other.
-inline void HtmlTokenizer::InRawText()
+void HtmlTokenizer::InRawText()
 {
     if (SkipTo('<'))
         Consume(State::RawTextLessThanSign);
 }
 
-inline void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
+void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
 {
     if (c == '/') {
         rawTextMatched_ = 0;
@@ -418,12 +418,12 @@ inline void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::InRawTextEndTagOpen(unsigned char c)
+void HtmlTokenizer::InRawTextEndTagOpen(unsigned char c)
 {
     Reconsume(IsAsciiAlpha(c) ? State::RawTextEndTagName : State::RawText);
 }
 
-inline void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
+void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
 {
     const bool wholeName = rawTextEnd_[rawTextMatched_] == '\0';
     if (wholeName && (IsWhiteSpace(c) || c == '/' || c == '>')) {
@@ -438,19 +438,19 @@ inline void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
     }
 }
 
-inline void HtmlTokenizer::Consume(State next)
+void HtmlTokenizer::Consume(State next)
 {
     ++position_;
     state_ = next;
 }
 
-inline void HtmlTokenizer::Reconsume(State next)
+void HtmlTokenizer::Reconsume(State next)
 {
     state_ = next;
 }
 
 // Moves to the next wanted byte and returns true, or to the end of the page.
-inline bool HtmlTokenizer::SkipTo(char wanted)
+bool HtmlTokenizer::SkipTo(char wanted)
 {
     const void* found =
         std::memchr(page_ + position_, wanted, static_cast<size_t>(length_ - position_));
@@ -458,7 +458,7 @@ inline bool HtmlTokenizer::SkipTo(char wanted)
     return found != nullptr;
 }
 
-inline bool HtmlTokenizer::EmitTextBefore(int end)
+bool HtmlTokenizer::EmitTextBefore(int end)
 {
     if (end <= textStart_)
         return false;
@@ -469,7 +469,7 @@ inline bool HtmlTokenizer::EmitTextBefore(int end)
     return true;
 }
 
-inline void HtmlTokenizer::BeginTag(HtmlTokenKind kind)
+void HtmlTokenizer::BeginTag(HtmlTokenKind kind)
 {
     token_.kind = kind;
     token_.name = HtmlName{page_ + position_, 0};
@@ -479,7 +479,7 @@ inline void HtmlTokenizer::BeginTag(HtmlTokenKind kind)
 }
 
 // Consumes the ">" and gives the tag. The contents of script and style come next.
-inline void HtmlTokenizer::EmitTag()
+void HtmlTokenizer::EmitTag()
 {
     KeepAttribute();
     Consume(State::Data);
@@ -489,19 +489,21 @@ inline void HtmlTokenizer::EmitTag()
         token_.attributeCount = 0;
         return;
     }
-    for (const char* rawTextElement : rawTextElements)
-        if (token_.name.Is(rawTextElement)) {
-            rawTextEnd_ = rawTextElement;
-            state_ = State::RawText;
-        }
+    const char* rawTextElement = token_.name.Is("script") ? "script"
+                                 : token_.name.Is("style") ? "style"
+                                                           : nullptr;
+    if (rawTextElement) {
+        rawTextEnd_ = rawTextElement;
+        state_ = State::RawText;
+    }
 }
 
-inline void HtmlTokenizer::EndMarkup()
+void HtmlTokenizer::EndMarkup()
 {
     textStart_ = position_;
 }
 
-inline void HtmlTokenizer::BeginAttribute()
+void HtmlTokenizer::BeginAttribute()
 {
     KeepAttribute();
     attributeOpen_ = true;
@@ -515,7 +517,7 @@ inline void HtmlTokenizer::BeginAttribute()
 }
 
 // A name the tag already has drops the later attribute, as the standard says.
-inline void HtmlTokenizer::EndAttributeName()
+void HtmlTokenizer::EndAttributeName()
 {
     if (!attribute_)
         return;
@@ -526,7 +528,7 @@ inline void HtmlTokenizer::EndAttributeName()
         }
 }
 
-inline void HtmlTokenizer::KeepAttribute()
+void HtmlTokenizer::KeepAttribute()
 {
     if (attributeOpen_ && attribute_)
         ++token_.attributeCount;
@@ -534,13 +536,13 @@ inline void HtmlTokenizer::KeepAttribute()
     attribute_ = nullptr;
 }
 
-inline void HtmlTokenizer::BeginValue()
+void HtmlTokenizer::BeginValue()
 {
     if (attribute_)
         attribute_->value.start = position_;
 }
 
-inline void HtmlTokenizer::EndValue()
+void HtmlTokenizer::EndValue()
 {
     if (attribute_)
         attribute_->value.length = position_ - attribute_->value.start;
