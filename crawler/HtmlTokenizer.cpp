@@ -1,9 +1,9 @@
 // Each In... function is one state of the HTML standard's tokenizer: it looks at the byte
 // at the current position only, consumes it or leaves it for the next state (the standard's
 // "reconsume"), and names the next state. States that keep most bytes to themselves (text,
-// quoted values, comments, raw text) skip with memchr to the next byte that leaves them,
-// which consumes the same bytes one by one would. Nothing is ever read twice, so the scan is
-// linear in the page's length whatever the page holds.
+// names, values, comments, raw text) take the whole run of such bytes at once, with memchr
+// or a table of byte classes, as consuming them one by one would. Nothing is read twice,
+// so the scan is linear in the page's length whatever the page holds.
 #include "crawler/HtmlTokenizer.h"
 
 #include <cstring>
@@ -43,6 +43,11 @@ bool IsWhiteSpace(unsigned char c)
 bool IsAsciiAlpha(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool StartsMarkup(unsigned char c)
+{
+    return IsAsciiAlpha(c) || c == '!' || c == '/' || c == '?';
 }
 
 char LowerCase(unsigned char c)
@@ -89,7 +94,7 @@ bool HtmlTokenizer::Next()
             EndOfPage();
             continue;
         }
-        const unsigned char c = static_cast<unsigned char>(page_[position_]);
+        const unsigned char c = CurrentByte();
         switch (state_) {
         case State::Data: InData(); break;
         case State::TagOpen: InTagOpen(c); break;
@@ -123,39 +128,39 @@ bool HtmlTokenizer::Next()
     return true;
 }
 
-// Text still open at the end is given; a tag, comment or raw text the page ends in is not.
+// Text still open at the end is given, "</" included; a tag, comment or raw text the page
+// ends in is not.
 void HtmlTokenizer::EndOfPage()
 {
-    const bool inText =
-        state_ == State::Data || state_ == State::TagOpen || state_ == State::EndTagOpen;
+    const bool inText = state_ == State::Data || state_ == State::EndTagOpen;
     state_ = State::Ended;
     if (inText)
         EmitTextBefore(length_);
 }
 
+// A "<" followed by anything but a letter, "!", "/" or "?" is text: the tag open state
+// would give it back to this state at once, so it is taken here. The text in front of the
+// "<" that begins markup is given on its own.
 void HtmlTokenizer::InData()
 {
-    const void* lessThan =
-        std::memchr(page_ + position_, '<', static_cast<size_t>(length_ - position_));
-    if (!lessThan) {
-        position_ = length_;
-        return;
+    for (;;) {
+        const void* lessThan =
+            std::memchr(page_ + position_, '<', static_cast<size_t>(length_ - position_));
+        if (!lessThan) {
+            position_ = length_;
+            return;
+        }
+        position_ = static_cast<int>(static_cast<const char*>(lessThan) - page_) + 1;
+        if (position_ < length_ && StartsMarkup(CurrentByte()))
+            break;
     }
-    markupStart_ = static_cast<int>(static_cast<const char*>(lessThan) - page_);
-    position_ = markupStart_;
-    Consume(State::TagOpen);
+    markupStart_ = position_ - 1;
+    state_ = State::TagOpen;
+    EmitTextBefore(markupStart_);
 }
 
-// A "<" followed by anything but a letter, "!", "/" or "?" is text. Before markup begins,
-// the text in front of it is given on its own; this state then runs again on the same byte.
 void HtmlTokenizer::InTagOpen(unsigned char c)
 {
-    if (!IsAsciiAlpha(c) && c != '!' && c != '/' && c != '?') {
-        Reconsume(State::Data);
-        return;
-    }
-    if (EmitTextBefore(markupStart_))
-        return;
     if (c == '!') {
         Consume(State::MarkupDeclarationOpen);
     } else if (c == '/') {
@@ -174,8 +179,7 @@ void HtmlTokenizer::InEndTagOpen(unsigned char c)
         BeginTag(HtmlTokenKind::EndTag);
         Reconsume(State::TagName);
     } else if (c == '>') {
-        Consume(State::Data);
-        EndMarkup();
+        CloseMarkup();
     } else {
         Reconsume(State::BogusComment);
     }
@@ -251,11 +255,8 @@ void HtmlTokenizer::InBeforeAttributeValue(unsigned char c)
 {
     if (IsWhiteSpace(c)) {
         ++position_;
-    } else if (c == '"') {
-        Consume(State::AttributeValueDoubleQuoted);
-        BeginValue();
-    } else if (c == '\'') {
-        Consume(State::AttributeValueSingleQuoted);
+    } else if (c == '"' || c == '\'') {
+        Consume(c == '"' ? State::AttributeValueDoubleQuoted : State::AttributeValueSingleQuoted);
         BeginValue();
     } else if (c == '>') {
         EmitTag();
@@ -330,8 +331,7 @@ void HtmlTokenizer::InCommentStart(unsigned char c)
     if (c == '-') {
         Consume(State::CommentStartDash);
     } else if (c == '>') {
-        Consume(State::Data);
-        EndMarkup();
+        CloseMarkup();
     } else {
         Reconsume(State::Comment);
     }
@@ -342,8 +342,7 @@ void HtmlTokenizer::InCommentStartDash(unsigned char c)
     if (c == '-') {
         Consume(State::CommentEnd);
     } else if (c == '>') {
-        Consume(State::Data);
-        EndMarkup();
+        CloseMarkup();
     } else {
         Reconsume(State::Comment);
     }
@@ -368,8 +367,7 @@ void HtmlTokenizer::InCommentEndDash(unsigned char c)
 void HtmlTokenizer::InCommentEnd(unsigned char c)
 {
     if (c == '>') {
-        Consume(State::Data);
-        EndMarkup();
+        CloseMarkup();
     } else if (c == '!') {
         Consume(State::CommentEndBang);
     } else if (c == '-') {
@@ -385,8 +383,7 @@ void HtmlTokenizer::InCommentEndBang(unsigned char c)
     if (c == '-') {
         Consume(State::CommentEndDash);
     } else if (c == '>') {
-        Consume(State::Data);
-        EndMarkup();
+        CloseMarkup();
     } else {
         Reconsume(State::Comment);
     }
@@ -395,8 +392,7 @@ void HtmlTokenizer::InCommentEndBang(unsigned char c)
 void HtmlTokenizer::InBogusComment()
 {
     if (SkipTo('>')) {
-        Consume(State::Data);
-        EndMarkup();
+        CloseMarkup();
     }
 }
 
@@ -436,6 +432,11 @@ void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
     } else {
         Reconsume(State::RawText);
     }
+}
+
+unsigned char HtmlTokenizer::CurrentByte() const
+{
+    return static_cast<unsigned char>(page_[position_]);
 }
 
 void HtmlTokenizer::Consume(State next)
@@ -482,8 +483,7 @@ void HtmlTokenizer::BeginTag(HtmlTokenKind kind)
 void HtmlTokenizer::EmitTag()
 {
     KeepAttribute();
-    Consume(State::Data);
-    EndMarkup();
+    CloseMarkup();
     emitted_ = true;
     if (token_.kind == HtmlTokenKind::EndTag) {
         token_.attributeCount = 0;
@@ -498,8 +498,10 @@ void HtmlTokenizer::EmitTag()
     }
 }
 
-void HtmlTokenizer::EndMarkup()
+// Consumes the ">" that ends markup; text may begin after it.
+void HtmlTokenizer::CloseMarkup()
 {
+    Consume(State::Data);
     textStart_ = position_;
 }
 

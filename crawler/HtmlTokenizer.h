@@ -129,13 +129,14 @@ private:
     inline void InRawTextEndTagOpen(unsigned char c);
     inline void InRawTextEndTagName(unsigned char c);
 
+    inline unsigned char CurrentByte() const;
     inline void Consume(State next);
     inline void Reconsume(State next);
     inline bool SkipTo(char wanted);
     inline bool EmitTextBefore(int end);
     inline void BeginTag(HtmlTokenKind kind);
     inline void EmitTag();
-    inline void EndMarkup();
+    inline void CloseMarkup();
     inline void BeginAttribute();
     inline void EndAttributeName();
     inline void KeepAttribute();

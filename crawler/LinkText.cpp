@@ -158,45 +158,43 @@ void TitleText::Clear()
     ended_ = false;
 }
 
+// Works on copies of the members: the bytes stored could otherwise be taken to change them.
 void TitleText::Append(const char* page, PageSpan span)
 {
     const char* text = page + span.start;
-    int at = 0;
+    int length = length_;
+    bool spacePending = spacePending_;
+    bool ended = ended_;
     char c = '\0';
-    while (!ended_ && at < span.length) {
-        const int runEnd = PlainRunEnd(text, at, span.length);
-        if (runEnd > at) {
-            AppendBytes(text + at, runEnd - at);
-            at = runEnd;
-            continue;
-        }
-        if (!ReadByte(text, span.length, &at, &c)) {
-            ended_ = true;   // by a NUL
+    for (int at = 0; !ended && at < span.length;) {
+        c = text[at];
+        if (plainBytes.of[static_cast<unsigned char>(c)]) {
+            ++at;
+        } else if (!ReadByte(text, span.length, &at, &c)) {
+            ended = true;   // by a NUL
             break;
         }
-        if (IsTitleSpace(c))
-            spacePending_ = length_ > 0;
-        else
-            AppendBytes(&c, 1);
+        if (IsTitleSpace(c)) {
+            spacePending = length > 0;
+            continue;
+        }
+        if (spacePending)
+            bytes_[length++] = ' ';
+        spacePending = false;
+        if (length < Capacity)
+            bytes_[length++] = c;
+        ended = length == Capacity;
     }
-}
-
-// Bytes that are no white space, after the one space that stands for the run before them.
-void TitleText::AppendBytes(const char* bytes, int count)
-{
-    if (spacePending_ && length_ < Capacity)
-        bytes_[length_++] = ' ';
-    spacePending_ = false;
-    const int kept = count < Capacity - length_ ? count : Capacity - length_;
-    std::memcpy(bytes_ + length_, bytes, static_cast<size_t>(kept));
-    length_ += kept;
-    if (length_ == Capacity)
-        ended_ = true;
+    length_ = length;
+    spacePending_ = spacePending;
+    ended_ = ended;
 }
 
 void TitleText::CopyTo(PageCharset charset, char* title) const
 {
-    int length = WholeCharacterPrefix(bytes_, length_, TextBufferSize - 1, charset);
+    const int longest = TextBufferSize - 1;
+    int length = length_ > longest ? WholeCharacterPrefix(bytes_, length_, longest, charset)
+                                   : length_;
     while (length > 0 && bytes_[length - 1] == ' ')
         --length;
     std::memcpy(title, bytes_, static_cast<size_t>(length));

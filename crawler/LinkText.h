@@ -24,8 +24,6 @@ public:
     void CopyTo(PageCharset charset, char* title) const;
 
 private:
-    void AppendBytes(const char* bytes, int count);
-
     // Room for 255 bytes and the rest of a character of up to 4 that begins before them.
     static constexpr int Capacity = TextBufferSize + 3;
     char bytes_[Capacity];
