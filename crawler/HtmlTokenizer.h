@@ -1,9 +1,10 @@
 // The tokenization steps of the HTML standard over a page's bytes: start tags, end tags and
 // runs of text, each a view into the page. Comments, doctypes and the contents of script
-// and style give nothing; a tag the page ends inside gives nothing. Bytes of 0x80 and above
-// are never decoded: no byte of a Shift_JIS, EUC-JP or UTF-8 character that is not ASCII
-// itself can be "<", ">", "=", a quote or white space, so scanning bytes finds the same
-// tags as scanning characters.
+// and style give nothing; a tag the page ends inside gives nothing. Bytes are never
+// decoded: every byte markup turns on ("<", ">", "/", "=", "!", "-", "&", quotes, white
+// space) is below 0x40, and every byte of a multi-byte Shift_JIS, EUC-JP or UTF-8
+// character is 0x40 or above, so scanning bytes finds the tags that scanning characters
+// would.
 #pragma once
 
 #include <cstring>

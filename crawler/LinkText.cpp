@@ -62,24 +62,8 @@ char ReferenceAt(const char* text, int length, int* used)
     return '\0';
 }
 
-// Reads the byte at text[*at], a character reference there decoded, and moves *at past
-// it; false at the end of text and at a NUL.
-inline bool ReadByte(const char* text, int length, int* at, char* byte)
-{
-    if (*at >= length || text[*at] == '\0')
-        return false;
-    int used = 0;
-    if (text[*at] == '&')
-        *byte = ReferenceAt(text + *at, length - *at, &used);
-    if (used == 0) {
-        *byte = text[*at];
-        used = 1;
-    }
-    *at += used;
-    return true;
-}
-
-// The bytes that neither rule changes: no C0 control, space, NUL or "&".
+// The bytes that no rule changes: no C0 control, space, NUL or "&". A URL is mostly runs
+// of them, copied whole; a title, mostly short words.
 struct PlainBytes {
     bool of[256];
 };
@@ -94,12 +78,34 @@ constexpr PlainBytes MakePlainBytes()
 
 constexpr PlainBytes plainBytes = MakePlainBytes();
 
-// Where the run of plain bytes from at on ends. Most of a URL and of a title is one run.
+// Where the run of plain bytes from at on ends.
 int PlainRunEnd(const char* text, int at, int length)
 {
     while (at < length && plainBytes.of[static_cast<unsigned char>(text[at])])
         ++at;
     return at;
+}
+
+// Reads the byte at text[*at] (*at < length), a character reference there decoded, and
+// moves *at past it; false at a NUL.
+inline bool ReadByte(const char* text, int length, int* at, char* byte)
+{
+    const char c = text[*at];
+    *byte = c;
+    if (plainBytes.of[static_cast<unsigned char>(c)]) {
+        ++*at;
+        return true;
+    }
+    if (c == '\0')
+        return false;
+    int used = 0;
+    if (c == '&') {
+        const char decoded = ReferenceAt(text + *at, length - *at, &used);
+        if (used > 0)
+            *byte = decoded;
+    }
+    *at += used > 0 ? used : 1;
+    return true;
 }
 
 bool IsC0ControlOrSpace(char c)
@@ -167,10 +173,7 @@ void TitleText::Append(const char* page, PageSpan span)
     bool ended = ended_;
     char c = '\0';
     for (int at = 0; !ended && at < span.length;) {
-        c = text[at];
-        if (plainBytes.of[static_cast<unsigned char>(c)]) {
-            ++at;
-        } else if (!ReadByte(text, span.length, &at, &c)) {
+        if (!ReadByte(text, span.length, &at, &c)) {
             ended = true;   // by a NUL
             break;
         }
