@@ -165,6 +165,7 @@ void TitleText::Clear()
 }
 
 // Works on copies of the members: the bytes stored could otherwise be taken to change them.
+// The plain bytes after a byte that is no white space are copied as one run.
 void TitleText::Append(const char* page, PageSpan span)
 {
     const char* text = page + span.start;
@@ -186,6 +187,9 @@ void TitleText::Append(const char* page, PageSpan span)
         spacePending = false;
         if (length < Capacity)
             bytes_[length++] = c;
+        while (at < span.length && length < Capacity &&
+               plainBytes.of[static_cast<unsigned char>(text[at])])
+            bytes_[length++] = text[at++];
         ended = length == Capacity;
     }
     length_ = length;
