@@ -29,9 +29,13 @@ std::string UnclosedQuotePage(int size)
     return AfterPrefix("<a href='x", size);
 }
 
+// The filler's comment ends are broken up, so the first comment runs to the page's end.
 std::string UnclosedCommentPage(int size)
 {
-    return AfterPrefix("<!-- x ", size);
+    std::string page = AfterPrefix("<!-- x ", size);
+    for (size_t end = page.find("-->"); end != std::string::npos; end = page.find("-->", end))
+        page[end + 1] = ' ';
+    return page;
 }
 
 // 100000 "<" in a row at the full size, as many for each byte at the others.
