@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/LinkPage.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
@@ -12,26 +13,8 @@
 
 namespace {
 
-constexpr int PageLinks = 5000;
 constexpr int StockEntries = 9000;
 constexpr int VisitedEntries = 9990;
-
-// 256 KiB of markup: 5000 anchors to pages (no MIDI file), every tenth one already visited
-// and every tenth one already in the stock list, the rest new; filler text after them.
-std::string BuildPage()
-{
-    std::string page = "<html><head><title>Links</title></head><body>\n";
-    for (int i = 0; i < PageLinks; ++i) {
-        const char* kind = i % 10 == 3 ? "visited" : i % 10 == 7 ? "stock" : "new";
-        page += "<a href=\"" + std::string(kind) + "/p" + std::to_string(i) + ".html\">Page " +
-                std::to_string(i) + "</a>\n";
-    }
-    page += "</body></html>\n";
-    while (page.size() < PageBufferSize - 1)
-        page += "<!-- filler -->";
-    page.resize(PageBufferSize - 1);
-    return page;
-}
 
 std::string ListedUrl(const char* kind, int i)
 {
@@ -54,7 +37,7 @@ void FillLists()
 
 void BM_ProcessPage(benchmark::State& state)
 {
-    const std::string page = BuildPage();
+    const std::string page = BuildLinkPage();
     std::memcpy(PageBuffer, page.data(), page.size());
     PageBuffer[PageBufferSize - 1] = 0;
     PageLength = static_cast<unsigned int>(page.size());
@@ -69,7 +52,7 @@ void BM_ProcessPage(benchmark::State& state)
     }
     if (stockAfter != ListCap)
         state.SkipWithError("the new links did not reach the stock list");
-    state.counters["links"] = PageLinks;
+    state.counters["links"] = LinkPageAnchors;
 }
 BENCHMARK(BM_ProcessPage)->Unit(benchmark::kMillisecond);
 

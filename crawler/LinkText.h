@@ -1,0 +1,33 @@
+// The two texts of a link, made from the page's bytes: its value, a URL for the resolver,
+// and its title. In both, the character references &amp; &lt; &gt; &quot; &apos; and
+// numeric ones of 1 to 127 (with their ";") are decoded first, every other "&" staying as
+// written, and the white-space rules then apply; a NUL byte ends the text.
+#pragma once
+
+#include "crawler/HtmlTokenizer.h"
+#include "textutil/PageCharset.h"
+#include "textutil/TextScan.h"
+
+// Writes page[span] as a link value into value (size bytes): tab, CR and LF dropped, C0
+// controls and spaces trimmed at either end, as a browser's URL parser does. False, with
+// value left undefined, when it does not fit.
+bool CleanLinkValue(const char* page, PageSpan span, char* value, int size);
+
+// A title gathered from the pieces of text of an element: runs of CR, LF, tab and space as
+// one space, none at either end, cut at 255 bytes of whole characters.
+class TitleText {
+public:
+    void Clear();
+    void Append(const char* page, PageSpan span);
+    bool IsEmpty() const { return length_ == 0; }
+    // Writes the title into title (TextBufferSize bytes), cut by charset's characters.
+    void CopyTo(PageCharset charset, char* title) const;
+
+private:
+    // Room for 255 bytes and the rest of a character of up to 4 that begins before them.
+    static constexpr int Capacity = TextBufferSize + 3;
+    char bytes_[Capacity];
+    int length_ = 0;
+    bool spacePending_ = false;
+    bool ended_ = false;   // by a NUL, or with no room for more
+};

@@ -1,0 +1,62 @@
+// The links of a page in page order, as a browser finds them: a and area href, frame,
+// iframe, bgsound, embed, audio and source src, and the page's first base href. Values
+// come cleaned but unresolved; schemes are left for the resolver to judge.
+#pragma once
+
+#include "crawler/HtmlTokenizer.h"
+#include "crawler/LinkText.h"
+#include "textutil/PageCharset.h"
+#include "textutil/TextScan.h"
+
+enum class LinkKind { Anchor, Area, Frame, Iframe, Bgsound, Embed, Audio, Source, Base };
+
+// Room for a link value and its NUL. A longer value is dropped with its link: a URL of 256
+// bytes or more is refused later anyway.
+constexpr int LinkValueSize = 1024;
+
+struct PageLink {
+    LinkKind kind;
+    char value[LinkValueSize];
+    // An anchor's text (else its first image's alt), an area's alt; empty for the other
+    // kinds and for a link with no text, which is then named by its URL's file name.
+    char title[TextBufferSize];
+};
+
+class PageLinkReader {
+public:
+    // page[0, length) stays readable and unchanged while the reader is used; charset is the
+    // page's, for cutting titles.
+    PageLinkReader(const char* page, int length, PageCharset charset);
+
+    // The next link of the page into *link; false when there are no more.
+    bool Next(PageLink* link);
+
+private:
+    // A link inside an anchor's content, given after the anchor once its title is known.
+    struct HeldLink {
+        LinkKind kind;
+        PageSpan value;
+        PageSpan alt;
+    };
+    // Links one anchor can hold; one more ends that anchor's title there.
+    static constexpr int HeldCapacity = 16;
+
+    bool ReadStartTag(const HtmlToken& tag, PageLink* link);
+    void OpenAnchor(const HtmlToken& tag);
+    void TakeImageAlt(const HtmlToken& image);
+    bool CloseAnchor(PageLink* link);
+    bool Give(const HeldLink& found, PageLink* link) const;
+
+    const char* page_;
+    PageCharset charset_;
+    HtmlTokenizer tokenizer_;
+    bool tokenPending_ = false;   // the current token ended an anchor and is read again
+    bool baseSeen_ = false;
+    bool anchorOpen_ = false;
+    PageSpan anchorHref_{0, 0};
+    TitleText anchorText_;
+    TitleText imageAlt_;
+    HeldLink held_[HeldCapacity];
+    int heldCount_ = 0;
+    int heldGiven_ = 0;
+};
