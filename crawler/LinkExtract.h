@@ -1,6 +1,9 @@
-// Scans the fetched page for anchor and frame links and does what each link asks for.
+// Reads the fetched page's links and does what each link asks for.
 #pragma once
 
+// Every link of PageBuffer, resolved against PageUrl (CurrentUrl when the fetch gave none),
+// or against the page's base href after it: MIDI links downloaded and catalogued, links to
+// pages offered to the stock list; then SortStock and CheckHeap. Reads BaseDirectory as the
+// search loop set it for the page, and sets it anew from a base href.
 void ProcessPage();
-int IsMailLink(const char* link);
 void CheckHeap();

@@ -12,6 +12,7 @@
 #include "crawler/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
+#include "textutil/TextScan.h"
 
 std::atomic<int> g_searching{0};
 std::atomic<int> g_searchHasRun{0};
@@ -29,18 +30,28 @@ std::mutex threadLock;
 std::thread searchThread;
 std::atomic<int> searchThreadAlive{0};
 
+// The URL a page came from after redirects is visited too; links resolve against it.
+void NoteFinalUrl()
+{
+    char finalUrl[TextBufferSize];
+    if (PageUrl[0] && NormaliseUrl(PageUrl, finalUrl) && NotVisited(finalUrl))
+        AppendVisited(finalUrl);
+    ComputeBaseDirectory(PageUrl[0] ? PageUrl : CurrentUrl);
+}
+
 // A page whose fetch a stop ended was not processed: it waits in the stock list again. A
 // page robots.txt excludes counts as visited without a request.
 void RunOnePass()
 {
     TakeNextUrl();
-    ComputeBaseDirectory(CurrentUrl);
     AddVisited();
     if (RobotsAllow(CurrentUrl)) {
-        if (FetchPage(CurrentUrl) == HttpStopped)
+        if (FetchPage(CurrentUrl) == HttpStopped) {
             ReturnCurrentUrl();
-        else
+        } else {
+            NoteFinalUrl();
             ProcessPage();
+        }
     }
     RefreshLists();
 }

@@ -291,14 +291,21 @@ HttpOutcome CurlSession::Get(const char* url, HttpReceiver& receiver)
     return HttpCut;
 }
 
-// The handle is emptied first: a URL without a scheme then fails instead of being taken
+// The URL handle is emptied first: a URL without a scheme then fails instead of being taken
 // relative to the URL of the GET before. Spaces and bytes above 0x7E are percent-encoded.
+// The transfer gets the URL as text: given as a handle, libcurl reports the URL of the GET
+// before as the effective one until the transfer ends.
 bool CurlSession::Prepare(const char* url, Transfer& transfer)
 {
-    return curl_url_set(target_, CURLUPART_URL, nullptr, 0) == CURLUE_OK &&
-           curl_url_set(target_, CURLUPART_URL, url, CURLU_ALLOW_SPACE | CURLU_URLENCODE) == CURLUE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_CURLU, target_) == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
+    if (curl_url_set(target_, CURLUPART_URL, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(target_, CURLUPART_URL, url, CURLU_ALLOW_SPACE | CURLU_URLENCODE) != CURLUE_OK)
+        return false;
+    char* encoded = nullptr;
+    if (curl_url_get(target_, CURLUPART_URL, &encoded, 0) != CURLUE_OK)
+        return false;
+    const bool set = curl_easy_setopt(easy_, CURLOPT_URL, encoded) == CURLE_OK;
+    curl_free(encoded);
+    return set && curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
            curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
 }
 

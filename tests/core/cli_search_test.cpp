@@ -47,7 +47,7 @@ TEST_F(CliSearchTest, SavesAndCataloguesEveryMidiFileAndPrintsEachWrite)
         Status("/song.mid", "を読み込みました。"),
         "found: Song",
         "found-count: 1",
-        "stock-count: 2",
+        "stock-count: 1",   // the page, not the song
     };
     const std::vector<std::string> lines = cli.Lines();
     ASSERT_GE(lines.size(), firstPass.size());

@@ -1,5 +1,8 @@
+// The page step of a search: the links a browser follows, resolved as it resolves them;
+// pages offered to the stock list, MIDI files downloaded once a run and catalogued.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +21,12 @@
 
 namespace {
 
+std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
 class LinkExtractTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -28,9 +37,11 @@ protected:
         SetPageUrl("http://host/dir/a.html");
     }
 
+    // As the search loop leaves them after the fetch of the page that came from url.
     void SetPageUrl(const std::string& url)
     {
         std::strcpy(CurrentUrl, url.c_str());
+        PageUrl[0] = '\0';
         ComputeBaseDirectory(CurrentUrl);
     }
 
@@ -45,82 +56,67 @@ protected:
     RecordingWindow window;
 };
 
-TEST_F(LinkExtractTest, AnchorLinksComeFirstThenFrameLinks)
+// The markup habits of real pages: every one of these is a link a browser follows.
+TEST_F(LinkExtractTest, EveryLinkToAPageIsOfferedResolved)
 {
-    LoadPage("<frameset><frame src=\"f1.html\"><FRAME SRC=\"f2.html\"></frameset>"
-             "<a href=\"b.html\">B</a> <A HREF=\"sub/\">Sub</A> <a href=\"../up/\">Up</a>");
+    LoadPage("<FRAMESET><FRAME SRC=menu.html><frame src='top.html'></FRAMESET>\n"
+             "<A Href = sub/ TARGET=main>Sub</A> <a\nhref=\"../up/\n\">Up</a>\n"
+             "<a href=\"/root.html\">Root</a> <a href=\"//other.example/x\">Other</a>\n"
+             "<a href=\"../../../../j.html\">Javadoc</a> <a href=\"p.cgi?a=1&amp;b=2#frag\">P</a>\n"
+             "<iframe src=\"news.html\"></iframe> <map><area href=\"map.html\" alt=\"Map\"></map>\n"
+             "<A HREF=\"HTTP://HOST:80/dir/./same.html\">Same</A>\n");
 
     ProcessPage();
 
-    // Page order, anchors before frames; the close's sort puts the one link outside the
-    // page's directory (score 1, the others 0) first.
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://host/up/",
-                                                     "http://host/dir/b.html",
-                                                     "http://host/dir/sub/",
-                                                     "http://host/dir/f1.html",
-                                                     "http://host/dir/f2.html"}));
-    EXPECT_TRUE(window.Messages().empty());
+    EXPECT_EQ(Sorted(StockUrls()),
+              Sorted({"http://host/dir/menu.html", "http://host/dir/top.html", "http://host/dir/sub/",
+                      "http://host/up/", "http://host/root.html", "http://other.example/x",
+                      "http://host/j.html", "http://host/dir/p.cgi?a=1&b=2", "http://host/dir/news.html",
+                      "http://host/dir/map.html", "http://host/dir/same.html"}));
+    EXPECT_TRUE(window.Calls().empty());
 }
 
-TEST_F(LinkExtractTest, OnlyTheExactDoubleQuotedFormsAreLinks)
+TEST_F(LinkExtractTest, WhatLeadsToNoPageIsNotOffered)
 {
-    LoadPage("<a Href=\"w.html\"> <a href = \"x.html\"> <a href='y.html'> <a href=z.html>"
-             "<frame SRC=\"f.html\"> <Frame Src=\"g.html\"> <frame  src=\"h.html\">");
+    LoadPage("<a href=\"mailto:a@host\">Mail</a> <a href=\"JavaScript:void(0)\">JS</a>"
+             "<a href=\"data:text/html,x\">Data</a> <a href=\"ftp://host/f\">FTP</a>"
+             "<a href=\"http://\">Empty host</a> <link href=\"style.css\"> <a name=\"top\">Top</a>"
+             "<bgsound src=\"loop.wav\"> <embed src=\"movie.swf\"> <img src=\"p.html\">"
+             "<!-- <a href=\"old.html\">old</a> --> <script>'<a href=\"js.html\">'</script>"
+             "<a href=\"" + std::string(300, 'x') + "\">Long</a>");
+
     ProcessPage();
+
     EXPECT_TRUE(StockUrls().empty());
+    EXPECT_TRUE(window.Calls().empty());   // no message, not even for the long link
 }
 
-TEST_F(LinkExtractTest, MailLinksAreSkippedWhereverTheMarkerStands)
+// Links before a base href resolve against the page, those after against the base, whose
+// directory scores them from then on.
+TEST_F(LinkExtractTest, ABaseHrefSetsTheBaseForTheLinksAfterIt)
 {
-    LoadPage("<a href=\"mailto:a@host\"> <a href=\"contact Mailto:b@host\"> "
-             "<a href=\"MAILTO:c@host\"> <a href=\"mAilto:d.html\"> <frame src=\"mailto:f\">");
+    LoadPage("<a href=\"before.html\">B</a> <base href=\"../other/sub/\">"
+             "<a href=\"after.html\">A</a> <base href=\"http://third/\"> <a href=\"last.html\">L</a>");
+
     ProcessPage();
-    EXPECT_TRUE(StockUrls().empty());   // every other spelling is dropped as another scheme
-    EXPECT_EQ(IsMailLink("x mailto:"), 1);
-    EXPECT_EQ(IsMailLink("Mailto:"), 1);
-    EXPECT_EQ(IsMailLink("MailTo:"), 0);
-    EXPECT_EQ(IsMailLink(""), 0);
+
+    EXPECT_EQ(Sorted(StockUrls()), Sorted({"http://host/dir/before.html",
+                                           "http://host/other/sub/after.html",
+                                           "http://host/other/sub/last.html"}));
+    EXPECT_STREQ(BaseDirectory, "http://host/other/sub/");
 }
 
-TEST_F(LinkExtractTest, AnEmptyValueIsThePageItself)
+// A page reached through a redirect resolves its links against where it came from.
+TEST_F(LinkExtractTest, TheFinalUrlIsTheBase)
 {
-    LoadPage("<a href=\"\">here</a>");
-    ProcessPage();
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/dir/a.html"});
-}
+    SetPageUrl("http://host/old.html");
+    std::strcpy(PageUrl, "http://host/moved/index.html");
+    ComputeBaseDirectory(PageUrl);
+    LoadPage("<a href=\"b.html\">B</a>");
 
-TEST_F(LinkExtractTest, AnUnclosedAnchorEndsPhaseOneButFramesAreStillFound)
-{
-    LoadPage("<frame src=\"f.html\"> <a href=\"b.html\">B</a> <a href=\"never closed");
     ProcessPage();
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://host/dir/b.html",
-                                                     "http://host/dir/f.html"}));
-}
 
-TEST_F(LinkExtractTest, TheNextSearchStartsAtTheLinksFirstCharacter)
-{
-    // The second href=" begins inside the first value, before its closing quote.
-    LoadPage("<a href=\"q.html?href=\"inner.html\">");
-    ProcessPage();
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://host/dir/q.html?href=",
-                                                     "http://host/dir/inner.html"}));
-}
-
-TEST_F(LinkExtractTest, ALinkTooLongIsOfferedEmptyWithTheStatusMessage)
-{
-    LoadPage("<a href=\"" + std::string(256, 'x') + "\">long</a>");
-    ProcessPage();
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/dir/a.html"});
-    EXPECT_EQ(window.TextsSet(IDC_STATUS),
-              std::vector<std::string>{"256文字以上の長さの言葉が含まれていました。"});
-}
-
-TEST_F(LinkExtractTest, TheScanEndsAtPageLength)
-{
-    LoadPage("<a href=\"in.html\"> <a href=\"out.html\">");
-    PageLength = 20;
-    ProcessPage();
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/dir/in.html"});
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{"http://host/moved/b.html"});
 }
 
 TEST_F(LinkExtractTest, APageWithoutLinksStillSortsTheStock)
@@ -131,7 +127,6 @@ TEST_F(LinkExtractTest, APageWithoutLinksStillSortsTheStock)
     ProcessPage();
     EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://other/midi/high.html",
                                                      "http://host/dir/low.html"}));
-    EXPECT_TRUE(window.Messages().empty());
 }
 
 class LinkExtractDownloadTest : public LinkExtractTest {
@@ -139,9 +134,11 @@ protected:
     void SetUp() override
     {
         LinkExtractTest::SetUp();
-        SetPageUrl(server.Url("/music/index.html"));
-        server.AddPage("/music/a.mid", FixtureSongBytes());
-        server.AddPage("/music/b.mid", FixtureSongBytes(0x40));
+        SetPageUrl(server.Url("/music/"));
+        for (int i = 0; i < 6; ++i)
+            server.AddPage("/music/" + std::string(1, static_cast<char>('a' + i)) + ".mid",
+                           FixtureSongBytes(static_cast<unsigned char>(0x3C + i)), 200, "audio/midi");
+        server.AddPage("/music/dl.cgi", FixtureSongBytes(0x50), 200, "audio/midi");
     }
 
     std::string Url(const std::string& path) { return server.Url(path); }
@@ -149,81 +146,96 @@ protected:
     FixtureServer server;
 };
 
-// After a stop request every link of the page is still offered, but nothing is downloaded.
+// Every kind of link may name a MIDI file; each is downloaded and catalogued under its
+// text, its image's alt, or its file name, in page order, and none joins the stock list.
+TEST_F(LinkExtractDownloadTest, MidiLinksOfEveryKindAreDownloadedAndNeverQueued)
+{
+    LoadPage("<a href=a.mid><font color=red><b>Song</b> A</font></a>"
+             "<BGSOUND SRC=\"b.mid\" LOOP=INFINITE>"
+             "<embed src='c.mid' hidden=true>"
+             "<a href=\"d.mid\"><img src=\"note.gif\" alt=\"Note D\"></a>"
+             "<map><area href=\"e.mid\" alt=\"Area E\"></map>"
+             "<a href=\"dl.cgi?file=f.MID&amp;mode=1\">F</a>"
+             "<a href=\"next.html\">Next</a>");
+
+    ProcessPage();
+
+    const std::vector<std::string> titles = {"Song A", "b.mid", "c.mid", "Note D", "Area E", "F"};
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), titles);
+    ASSERT_EQ(FoundCount.load(), 6);
+    EXPECT_STREQ(FoundAt(5).url, Url("/music/dl.cgi?file=f.MID&mode=1").c_str());
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,Song A," + Url("/music/a.mid") + "\r\n0001,b.mid," + Url("/music/b.mid") +
+                  "\r\n0002,c.mid," + Url("/music/c.mid") + "\r\n0003,Note D," + Url("/music/d.mid") +
+                  "\r\n0004,Area E," + Url("/music/e.mid") + "\r\n0005,F," +
+                  Url("/music/dl.cgi?file=f.MID&mode=1") + "\r\n");
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_a.mid")), FixtureSongBytes(0x3C));
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{Url("/music/next.html")});
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+// Met again, on the same page or another, whatever came of it, a MIDI URL is not fetched
+// again, and says nothing.
+TEST_F(LinkExtractDownloadTest, AMidiUrlIsFetchedOnceARun)
+{
+    LoadPage("<a href=\"a.mid\">A</a> <a href=\"gone.mid\">Gone</a> <a href=\"a.mid\">A again</a>");
+    ProcessPage();
+    const std::size_t statuses = window.TextsSet(IDC_STATUS).size();
+
+    SetPageUrl(Url("/music/other.html"));
+    LoadPage("<bgsound src=\"a.mid\"> <a href=\"gone.mid\">Gone</a>");
+    ProcessPage();
+
+    EXPECT_EQ(server.RequestCount("/music/a.mid"), 1);
+    EXPECT_EQ(server.RequestCount("/music/gone.mid"), 1);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).size(), statuses);
+    EXPECT_EQ(FoundCount.load(), 1);
+}
+
+// After a stop request the page's links to pages are still offered; no MIDI file is
+// downloaded, and one not downloaded is fetched by a later search.
 TEST_F(LinkExtractDownloadTest, AStopRequestEndsTheDownloadsButNotTheLinks)
 {
     g_searching.store(0);
     LoadPage("<a href=\"first.html\"> <a href=\"a.mid\">A</a> <a href=\"second.html\"> "
-             "<frame src=\"f1.html\"> <frame src=\"f2.html\">");
+             "<frame src=\"f.html\">");
     ProcessPage();
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{Url("/music/first.html"), Url("/music/a.mid"),
-                                                     Url("/music/second.html"),
-                                                     Url("/music/f1.html"), Url("/music/f2.html")}));
+    EXPECT_EQ(Sorted(StockUrls()),
+              Sorted({Url("/music/first.html"), Url("/music/second.html"), Url("/music/f.html")}));
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(FoundCount.load(), 0);
-    EXPECT_TRUE(window.TextsSet(IDC_STATUS).empty());
+
+    g_searching.store(1);
+    ProcessPage();
+    EXPECT_EQ(server.RequestCount("/music/a.mid"), 1);
+    EXPECT_EQ(FoundCount.load(), 1);
 }
 
-TEST_F(LinkExtractDownloadTest, TwoMidiLinksAreCataloguedInPageOrder)
+TEST_F(LinkExtractDownloadTest, ARobotsTxtRuleKeepsAMidiFileOut)
 {
-    LoadPage("<a href=\"a.mid\">Song A</a> <a href=\"b.mid\">Song B</a>");
+    server.AddPage("/robots.txt", "User-agent: *\nDisallow: /music/private/\n", 200, "text/plain");
+    server.AddPage("/music/private/p.mid", FixtureSongBytes(0x60));
+    LoadPage("<a href=\"private/p.mid\">P</a> <a href=\"a.mid\">A</a>");
 
     ProcessPage();
 
-    EXPECT_EQ(ReadFileBytes(directory.File("0000_a.mid")), FixtureSongBytes());
-    EXPECT_EQ(ReadFileBytes(directory.File("0001_b.mid")), FixtureSongBytes(0x40));
-    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
-              "0000,Song A," + Url("/music/a.mid") + "\r\n0001,Song B," + Url("/music/b.mid") +
-                  "\r\n");
-    ASSERT_EQ(FoundCount.load(), 2);
-    EXPECT_STREQ(FoundAt(0).url, Url("/music/a.mid").c_str());
-    EXPECT_STREQ(FoundAt(0).title, "Song A");
-    EXPECT_EQ(FoundAt(1).number, 1);
-    EXPECT_STREQ(FoundAt(1).title, "Song B");
-    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"Song A", "Song B"}));
-    EXPECT_EQ(window.TextsSet(IDC_FOUND_COUNT), (std::vector<std::string>{"1", "2"}));
-    // Downloaded links are offered to the stock list like any other.
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{Url("/music/a.mid"), Url("/music/b.mid")}));
-    EXPECT_TRUE(window.Messages().empty());
+    EXPECT_EQ(server.RequestCount("/music/private/p.mid"), 0);
+    EXPECT_EQ(server.RequestCount("/robots.txt"), 1);
+    const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        Url("/music/private/p.mid") + "はrobots.txtにより除外されました。"),
+              statuses.end());
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"A"});
 }
 
-TEST_F(LinkExtractDownloadTest, TheTitleRunsFromTheTagsEndToTheNextTag)
-{
-    LoadPage("<a href=\"a.mid\"><b>Bold</b></a> <a href=\"b.mid\" class=\"x\">Line\r\nbreak, "
-             "comma</a>");
-    ProcessPage();
-    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"", "Linebreak, comma"}));
-    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
-              "0000,," + Url("/music/a.mid") + "\r\n0001,Linebreak, comma," +
-                  Url("/music/b.mid") + "\r\n");
-}
-
-TEST_F(LinkExtractDownloadTest, AMidiLinkWithoutATagEndHasAnEmptyTitle)
-{
-    LoadPage("text <a href=\"a.mid\" never closed");
-    ProcessPage();
-    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{""});
-}
-
-TEST_F(LinkExtractDownloadTest, AfterADownloadTheNextSearchStartsAtTheTagEnd)
-{
-    // The href=" inside the downloaded link's tag is passed over; a page link's is not.
-    LoadPage("<a href=\"a.mid\" data-x=href=\"skipped.html\">A</a>"
-             "<a href=\"p.html\" data-x=href=\"seen.html\">P</a>");
-    ProcessPage();
-    EXPECT_EQ(StockUrls(), (std::vector<std::string>{Url("/music/a.mid"), Url("/music/p.html"),
-                                                     Url("/music/seen.html")}));
-}
-
-TEST_F(LinkExtractDownloadTest, AFailedDownloadIsQueuedButNotCatalogued)
+TEST_F(LinkExtractDownloadTest, AFailedDownloadIsNeitherCataloguedNorQueued)
 {
     const std::string dead =
         "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/dead.mid";
-    LoadPage("<a href=\"" + dead + "\">Dead</a>");
+    LoadPage("<a href=\"" + dead + "\">Dead</a> <a href=\"gone.mid\">Gone</a>");
     ProcessPage();
     EXPECT_EQ(FoundCount.load(), 0);
     EXPECT_TRUE(window.Lines(IDC_FOUND_LIST).empty());
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{dead});
+    EXPECT_TRUE(StockUrls().empty());
 }
 
 }  // namespace

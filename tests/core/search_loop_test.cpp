@@ -63,7 +63,7 @@ TEST_F(SearchLoopTest, TheRoadOfOnePage)
     Search({server.Url("/")});
 
     std::vector<std::string> expected;
-    for (const char* path : {"/", "/song.mid", "/song.mid", "/other.html"})
+    for (const char* path : {"/", "/song.mid", "/other.html"})
         for (const std::string& text : Fetched(path))
             expected.push_back(text);
     expected.push_back(allDone);
@@ -73,10 +73,11 @@ TEST_F(SearchLoopTest, TheRoadOfOnePage)
               "0000,Song," + server.Url("/song.mid") + "\r\n");
     EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"Song"});
     EXPECT_EQ(window.TextsSet(IDC_FOUND_COUNT), std::vector<std::string>{"1"});
-    EXPECT_EQ(window.TextsSet(IDC_STOCK_COUNT), (std::vector<std::string>{"1", "2", "1", "0"}));
-    EXPECT_EQ(window.TextsSet(IDC_PAGE_TEXT).size(), 3u);
+    // The song is downloaded, never queued or fetched as a page.
+    EXPECT_EQ(window.TextsSet(IDC_STOCK_COUNT), (std::vector<std::string>{"1", "1", "0"}));
+    EXPECT_EQ(window.TextsSet(IDC_PAGE_TEXT).size(), 2u);
     EXPECT_EQ(FoundCount.load(), 1);
-    EXPECT_EQ(VisitedCount.load(), 3);
+    EXPECT_EQ(VisitedCount.load(), 2);
     EXPECT_EQ(g_searching.load(), 0);
     EXPECT_EQ(SearchThreadAlive(), 0);
     EXPECT_TRUE(window.Messages().empty());
@@ -96,7 +97,7 @@ TEST_F(SearchLoopTest, AnHttpsLinkIsVisitedAndItsMidiFileSaved)
     EXPECT_EQ(ReadFileBytes(directory.File("0000_tune.mid")), FixtureSongBytes());
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
               "0000,Tune," + secure.Url("/songs/tune.mid") + "\r\n");
-    EXPECT_EQ(secure.RequestCount("/songs/tune.mid"), 2);   // the download, then the visit
+    EXPECT_EQ(secure.RequestCount("/songs/tune.mid"), 1);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), allDone);
 }
 
@@ -129,7 +130,7 @@ TEST_F(SearchLoopTest, AnErrorPageIsScannedLikeAnyPage)
 TEST_F(SearchLoopTest, AFailedFetchScansNothing)
 {
     // The first page's MIDI link is downloaded once: the failed page after it is empty,
-    // not the first page again.
+    // not the first page again, and the song is never visited as a page.
     const std::string dead =
         "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/dead.html";
     server.AddPage("/", "<a href=\"one.mid\">One</a> <a href=\"" + dead + "\">Dead</a>");
@@ -143,7 +144,7 @@ TEST_F(SearchLoopTest, AFailedFetchScansNothing)
     EXPECT_EQ(FoundCount.load(), 1);
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
               "0000,One," + server.Url("/one.mid") + "\r\n");
-    EXPECT_EQ(server.RequestCount("/one.mid"), 2);   // the download, then the visit as a page
+    EXPECT_EQ(server.RequestCount("/one.mid"), 1);
     EXPECT_EQ(statuses.back(), allDone);
 }
 
@@ -230,11 +231,12 @@ TEST_F(StopDuringFetchTest, AStartRightAfterTheStopWaitsForThePassAndFetchesAgai
 }
 
 // A stop during a download: the file in hand is neither saved nor catalogued, no later MIDI
-// link of the page is fetched, and every link of the page is still offered.
+// link of the page is fetched, and every link to a page is still offered.
 TEST_F(SearchLoopTest, AStopDuringADownloadSavesNothingAndFetchesNoMoreFiles)
 {
     TrickleServer slow(TrickleResponse(std::string("MThd\0\0\0\6", 8) + std::string(50000, 'm')), 200,
                        0, milliseconds(100));
+    ReadRobotsTxt(false);   // the trickling server would hold the question for its robots.txt
     const std::string slowSong = slow.Url("/slow.mid");
     server.AddPage("/", "<a href=\"" + slowSong + "\">Slow</a> <a href=\"b.mid\">B</a> "
                         "<a href=\"c.html\">C</a> <frame src=\"f.html\">");
@@ -257,8 +259,8 @@ TEST_F(SearchLoopTest, AStopDuringADownloadSavesNothingAndFetchesNoMoreFiles)
     EXPECT_NE(access(directory.File("DownloadList.txt").c_str(), F_OK), 0);
     EXPECT_NE(access(directory.File("0000_slow.mid").c_str(), F_OK), 0);
     std::vector<std::string> stock = StockUrls();
-    std::vector<std::string> offered = {slowSong, server.Url("/b.mid"), server.Url("/c.html"),
-                                        server.Url("/f.html"), server.Url("/later.html")};
+    std::vector<std::string> offered = {server.Url("/c.html"), server.Url("/f.html"),
+                                        server.Url("/later.html")};
     std::sort(stock.begin(), stock.end());
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(stock, offered);

@@ -1,0 +1,15 @@
+#include "crawler/MidiLinksMet.h"
+
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+std::unordered_set<std::string> met;
+
+}  // namespace
+
+int MeetMidiLink(const char* url)
+{
+    return met.insert(url).second ? 1 : 0;
+}

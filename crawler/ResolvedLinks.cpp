@@ -1,0 +1,48 @@
+#include "crawler/ResolvedLinks.h"
+
+#include <cstring>
+
+#include "crawler/UrlResolve.h"
+#include "textutil/UrlParts.h"
+
+ResolvedLinkReader::ResolvedLinkReader(const char* pageUrl, const char* page, int length,
+                                       PageCharset charset)
+    : pageUrl_(pageUrl), reader_(page, length, charset)
+{
+    std::strncpy(base_, pageUrl, TextBufferSize - 1);
+    base_[TextBufferSize - 1] = '\0';
+}
+
+// A base href is resolved against the page's URL; one that is not http or https is ignored.
+bool ResolvedLinkReader::Next(ResolvedLink* link)
+{
+    PageLink found;
+    while (reader_.Next(&found)) {
+        const int valueLength = static_cast<int>(std::strlen(found.value));
+        const char* against = found.kind == LinkKind::Base ? pageUrl_ : base_;
+        if (!ResolveUrl(against, found.value, valueLength, link->url))
+            continue;
+        link->kind = found.kind;
+        if (found.kind == LinkKind::Base) {
+            std::memcpy(base_, link->url, std::strlen(link->url) + 1);
+            link->title[0] = '\0';
+        } else if (found.title[0]) {
+            std::memcpy(link->title, found.title, std::strlen(found.title) + 1);
+        } else {
+            FileNameOfUrl(link->url, link->title);
+        }
+        return true;
+    }
+    return false;
+}
+
+void FileNameOfUrl(const char* url, char* name)
+{
+    const UrlPart path = SplitUrl(url, static_cast<int>(std::strlen(url))).path;
+    int start = path.length;
+    while (start > 0 && path.start[start - 1] != '/')
+        --start;
+    const int length = path.length - start < TextBufferSize - 1 ? path.length - start : TextBufferSize - 1;
+    std::memcpy(name, path.start + start, static_cast<std::size_t>(length));
+    name[length] = '\0';
+}

@@ -1,0 +1,29 @@
+// The links of a fetched page as a browser follows them: read in page order (PageLinks.h),
+// resolved against the page's own URL, or against its first base href from there on, and
+// titled by their file name when the page gives them no text.
+#pragma once
+
+#include "crawler/PageLinks.h"
+
+struct ResolvedLink {
+    LinkKind kind;                // Base: the base for the links after it is now url
+    char url[TextBufferSize];     // resolved, in its normal form
+    char title[TextBufferSize];
+};
+
+class ResolvedLinkReader {
+public:
+    // page[0, length) and pageUrl (the page's final URL) stay unchanged while it is read.
+    ResolvedLinkReader(const char* pageUrl, const char* page, int length, PageCharset charset);
+
+    // The next link that resolves to an http or https URL; false when there are no more.
+    bool Next(ResolvedLink* link);
+
+private:
+    const char* pageUrl_;
+    PageLinkReader reader_;
+    char base_[TextBufferSize];
+};
+
+// The last segment of url's path, without the query: "" when the path ends in "/".
+void FileNameOfUrl(const char* url, char* name);
