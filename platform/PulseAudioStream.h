@@ -1,7 +1,8 @@
 // The live synthesizer's PulseAudio stream: one that really holds the periods it is asked
 // to hold ahead (FluidSynth's own PulseAudio driver asks the server for a single period,
-// which a busy desktop runs dry). A thread of its own renders one period at a time and
-// writes it as soon as the stream has room for it.
+// which a busy desktop runs dry). A real-time thread of its own runs the connection and
+// renders a period whenever the stream has room for one, so that no thread of ordinary
+// priority stands between the synthesizer and the server.
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-struct pa_simple;
+struct pa_context;
+struct pa_mainloop;
+struct pa_stream;
 
 class PulseAudioStream {
 public:
@@ -22,20 +25,24 @@ public:
                                                   void* data);
     PulseAudioStream(const PulseAudioStream&) = delete;
     PulseAudioStream& operator=(const PulseAudioStream&) = delete;
-    // Waits for the period being written to go in.
+    // Waits for the period being rendered to go in.
     ~PulseAudioStream();
 
 private:
-    PulseAudioStream(pa_simple* connection, int periodFrames, Render render, void* data);
+    PulseAudioStream(int periodFrames, Render render, void* data);
+    bool Connect(int sampleRate, int periods);   // on the opening thread
+    bool SayWhy(const char* what) const;          // false, after saying what failed
     void Run();
+    void RenderPeriod();
 
-    pa_simple* const connection_;
-    const int periodFrames_;
     const Render render_;
     void* const data_;
     std::vector<float> left_;
     std::vector<float> right_;
     std::vector<float> interleaved_;
+    pa_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
     std::atomic<bool> running_{true};
     std::thread thread_;
 };

@@ -110,6 +110,16 @@ Song PlaySong(const Stream& stream, const std::vector<double>& notes, double sec
     return song;
 }
 
+// Callbacks on the 5 ms ticks of a sink that serves another stream at 20 ms latency: 20
+// and 25 ms apart by turns, giving a clock that wanders over 4 ms.
+Stream NextToAnotherStream()
+{
+    Stream stream;
+    stream.tick = 5000;
+    stream.lateness = 500;
+    return stream;
+}
+
 std::vector<double> IrregularNotes(double from, double to)
 {
     std::vector<double> times;
@@ -157,26 +167,28 @@ double SpreadAroundALine(const std::vector<Outcome>& outcomes)
     return highest - lowest;
 }
 
+// Each message at its block, and all of them placed by one clock.
+void ExpectOnTimeOnALine(const Song& song, std::size_t count)
+{
+    ExpectEachAtItsBlock(song.outcomes, count);
+    EXPECT_LE(SpreadAroundALine(song.outcomes), 1.25 * Block);
+}
+
 }  // namespace
 
-// Callbacks late at random, and callbacks on the 5 ms ticks of a sink that serves another
-// stream at 20 ms latency: 20 and 25 ms apart by turns, giving a clock that wanders over
-// 4 ms, the first of them 4 ms late. The song starts once the clock has settled, within
-// 0.3 s of the stream's playing.
+// Callbacks late at random, and callbacks next to another stream, the first of them 4 ms
+// late. The song starts once the clock has settled, within 0.3 s of the stream's playing.
 TEST(SynthSchedule, EveryNoteOfASongComesOutOnAStraightLineTheFirstIncluded)
 {
     Stream late;
-    Stream onTicks;
-    onTicks.start += 1000;
-    onTicks.tick = 5000;
-    onTicks.lateness = 500;
-    for (const Stream& stream : {late, onTicks}) {
+    Stream nextToAnother = NextToAnotherStream();
+    nextToAnother.start += 1000;
+    for (const Stream& stream : {late, nextToAnother}) {
         std::vector<double> notes = IrregularNotes(0, 12e6);
         Song song = PlaySong(stream, notes, 13);
         EXPECT_GE(song.settledAfter, 250000);
         EXPECT_LE(song.settledAfter, 300000);
-        ExpectEachAtItsBlock(song.outcomes, notes.size());
-        EXPECT_LE(SpreadAroundALine(song.outcomes), 1.25 * Block);
+        ExpectOnTimeOnALine(song, notes.size());
     }
 }
 
@@ -184,26 +196,20 @@ TEST(SynthSchedule, EveryNoteOfASongComesOutOnAStraightLineTheFirstIncluded)
 // that clock and not by the none there was when they were queued.
 TEST(SynthSchedule, AClockThatSettlesAfterNotesWereQueuedPlacesThem)
 {
-    Stream stream;
-    stream.tick = 5000;
-    stream.lateness = 500;
+    Stream stream = NextToAnotherStream();
     std::vector<double> notes = IrregularNotes(0, 4e6);
     Playing queuedEarly;
     queuedEarly.songStart = stream.start + 400000;
     queuedEarly.queuedAtOnce = true;
-    Song song = PlaySong(stream, notes, 5, queuedEarly);
-    ExpectEachAtItsBlock(song.outcomes, notes.size());
-    EXPECT_LE(SpreadAroundALine(song.outcomes), 1.25 * Block);
+    ExpectOnTimeOnALine(PlaySong(stream, notes, 5, queuedEarly), notes.size());
 }
 
 // Rendered frame by frame, the frames show the clock itself: while the callbacks wander
-// over 4 ms and the device's clock runs 0.025 % fast, as a null sink's does, it keeps
-// still for the length of a song rather than follow every step of its estimate.
+// next to another stream and the device's clock runs 0.025 % fast, as a null sink's does,
+// it keeps still for the length of a song rather than follow every step of its estimate.
 TEST(SynthSchedule, TheClockKeepsStillWhileTheCallbacksWander)
 {
-    Stream stream;
-    stream.tick = 5000;
-    stream.lateness = 500;
+    Stream stream = NextToAnotherStream();
     stream.drift = -0.00025;
     Playing frameByFrame;
     frameByFrame.block = 1;
