@@ -19,7 +19,8 @@
 # - Then two songs in turn by `tunehound-cli play` with a large SoundFont (default
 #   FluidR3_GM, 148 MB): the silence from the end of the first to the first note of the
 #   second, next to the play loop's own pauses (the rest of its one-second poll and one
-#   period). Aim: no more than those pauses plus 20 ms.
+#   period). Aim: no more than those pauses, the song's wait for a settled clock (at most
+#   0.3 s) and 20 ms.
 # --runs N repeats the side-by-side runs; --busy keeps all cores but one busy meanwhile.
 # Needs pulseaudio, pacat and parec (pulseaudio-utils) and fluidsynth.
 # Usage: bench/sound_timing.sh [--runs N] [--busy] [SOUNDFONT [LARGE_SOUNDFONT]]

@@ -79,8 +79,8 @@ bool PulseAudioStream::Connect(int sampleRate, int periods)
 
     const pa_sample_spec format = {PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(sampleRate), 2};
     const auto periodBytes = static_cast<std::uint32_t>(interleaved_.size() * sizeof(float));
-    // The server asks for a period whenever one has played, keeps the stream and the sink
-    // together at the periods asked for and starts to play once they are in.
+    // The server keeps the stream and the sink together at the periods asked for, asks for
+    // a period whenever one has played and starts to play once the stream is nearly full.
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = periodBytes * static_cast<std::uint32_t>(periods);

@@ -1,7 +1,7 @@
 // The live synthesizer's PulseAudio stream: one that really holds the periods it is asked
 // to hold ahead (FluidSynth's own PulseAudio driver asks the server for a single period,
 // which a busy desktop runs dry). A real-time thread of its own runs the connection and
-// renders a period whenever the stream has room for one, so that no thread of ordinary
+// renders a period whenever the server asks for frames, so that no thread of ordinary
 // priority stands between the synthesizer and the server.
 #pragma once
 
