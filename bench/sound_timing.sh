@@ -1,35 +1,53 @@
 #!/usr/bin/env bash
 # Live sound timing of the synth output next to FluidSynth's own player, through a
-# PulseAudio null sink this script starts for itself and whose monitor it records, in one
-# run:
-# - 24 short notes at known irregular times, played by Tunehound's player
-#   (build/bench/sound_timing_player, which prints each song's start on the monotonic clock)
-#   and then by the `fluidsynth` command, as it comes and with the stream Tunehound asks
-#   for, the same SoundFont, the same sink. The onsets are
-#   found to the sample in the recording; the jitter is the span of their distances from a
-#   straight line fitted through them against the notes' times (the sink's clock may drift
-#   from the system's). The latency runs from each note's due time to its onset, the
+# PulseAudio null sink this script starts for itself and whose monitor it records, while
+# another application's stream plays on the same sink (pacat of silence at 20 ms latency,
+# as a browser or a notifier would):
+# - Each run plays 24 short notes at known irregular times, the first at the song's time 0,
+#   by Tunehound's player (build/bench/sound_timing_player, which prints each song's start
+#   on the monotonic clock) and then by the `fluidsynth` command with the stream Tunehound
+#   asks for (-o audio.period-size=1024 -o audio.periods=3), the same SoundFont, the same
+#   sink. The onsets are found to the sample in the recording; the spread is the span of
+#   their distances from a straight line fitted through them against the notes' times (the
+#   sink's clock may drift from the system's), every onset included. An onset off the
+#   64-frame grid the others keep means the stream ran dry or skipped in between; the
+#   server's own log (debug level) counts the underruns of each player's stream and gives
+#   the buffer it asked for. The latency runs from each note's due time to its onset, the
 #   recording's samples put on the monotonic clock by the lower envelope of the times they
-#   arrived. Aims: jitter at most 2 ms and no worse than fluidsynth's; latency at most 50 ms.
-# - Two songs in turn by `tunehound-cli play` with a large SoundFont (default FluidR3_GM,
-#   148 MB): the silence from the end of the first to the first note of the second, next to
-#   the play loop's own pauses (the rest of its one-second poll and one period). Aim: no
-#   more than those pauses plus 20 ms.
-# Needs pulseaudio, parec (pulseaudio-utils) and fluidsynth.
-# Usage: bench/sound_timing.sh [SOUNDFONT [LARGE_SOUNDFONT]]
+#   arrived. Aims: spread at most 2 ms and no more than 1.1 times fluidsynth's; latency at
+#   most 100 ms; no underrun and no onset off the grid.
+# - Then two songs in turn by `tunehound-cli play` with a large SoundFont (default
+#   FluidR3_GM, 148 MB): the silence from the end of the first to the first note of the
+#   second, next to the play loop's own pauses (the rest of its one-second poll and one
+#   period). Aim: no more than those pauses, the song's wait for a settled clock (at most
+#   0.3 s) and 20 ms.
+# --runs N repeats the side-by-side runs; --busy keeps all cores but one busy meanwhile.
+# Needs pulseaudio, pacat and parec (pulseaudio-utils) and fluidsynth.
+# Usage: bench/sound_timing.sh [--runs N] [--busy] [SOUNDFONT [LARGE_SOUNDFONT]]
 #   (defaults TimGM6mb.sf2 and FluidR3_GM.sf2; TUNEHOUND_BUILD: default build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${TUNEHOUND_BUILD:-$root/build}")
+runs=1
+busy=0
+while [[ $# -gt 0 && "$1" == --* ]]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --busy) busy=1; shift ;;
+    *) echo "sound_timing: unknown option $1" >&2; exit 2 ;;
+  esac
+done
 soundfont=${1:-/usr/share/sounds/sf2/TimGM6mb.sf2}
 large=${2:-/usr/share/sounds/sf2/FluidR3_GM.sf2}
-for tool in pulseaudio parec pactl fluidsynth; do
+for tool in pulseaudio pacat parec pactl fluidsynth; do
   command -v "$tool" >/dev/null || { echo "sound_timing: $tool is needed" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 pulse_pid=
+other_pid=
 cleanup() {
+  [[ -n "$other_pid" ]] && kill "$other_pid" 2>/dev/null && wait "$other_pid" 2>/dev/null || true
   [[ -n "$pulse_pid" ]] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -40,19 +58,26 @@ mkdir -p "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" PULSE_SERVER="unix:$work/native"
 pulseaudio --daemonize=no --system=false --exit-idle-time=-1 -n -F /dev/null --use-pid-file=no \
-  --log-target=file:"$work/pulse.log" \
+  --log-level=debug --log-target=file:"$work/pulse.log" \
   -L "module-native-protocol-unix socket=$work/native auth-anonymous=1" \
   -L "module-null-sink sink_name=bench rate=44100" >/dev/null 2>&1 &
 pulse_pid=$!
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 pactl info >/dev/null
 
-echo "sound_timing: load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-python3 - "$work" "$build" "$soundfont" "$large" <<'PYTHON'
-import array, os, statistics, struct, subprocess, sys, threading, time
+# The other application: silence at 20 ms latency for as long as the script runs.
+pacat --playback --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 -d bench \
+  --stream-name="other application" /dev/zero &
+other_pid=$!
+
+echo "sound_timing: $runs run(s)$([[ $busy == 1 ]] && echo ", $(($(nproc) - 1)) cores kept busy"); $(uptime)"
+python3 - "$work" "$build" "$soundfont" "$large" "$runs" "$busy" <<'PYTHON'
+import array, os, re, statistics, struct, subprocess, sys, threading, time
 
 work, build, soundfont, large = sys.argv[1:5]
+runs, busy = int(sys.argv[5]), sys.argv[6] == '1'
 Rate = 44100
+Grid = 64   # frames of a synthesizer block: every onset of one stream on the same grid
 
 def quantity(value):
     groups = [value & 0x7F]
@@ -75,13 +100,14 @@ def song(path, notes, end):
         out.write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' + struct.pack('>I', len(track)) + track)
 
 seconds_of = lambda tick: tick / 960.0
-# 24 hi wood blocks 280 to 700 ms apart, in no pattern, after a second's rest.
+# 24 hi wood blocks 280 to 700 ms apart, in no pattern, the first at time 0.
 gaps = [417, 291, 663, 338, 509, 282, 701, 455, 377, 590, 310, 644, 299, 532, 468, 381,
         617, 350, 289, 556, 433, 680, 321]
-ticks = [960]
+ticks = [0]
 for gap in gaps:
     ticks.append(ticks[-1] + round(gap * 0.96))
-song(os.path.join(work, 'notes.mid'), [(t, 30) for t in ticks], ticks[-1] + 480)
+notes = os.path.join(work, 'notes.mid')
+song(notes, [(t, 30) for t in ticks], ticks[-1] + 480)
 expected = [seconds_of(t) for t in ticks]
 # The first song's last event 2.5 s in, so that the poll wakes 0.5 s after it; the second
 # opens with a note.
@@ -100,30 +126,47 @@ def record():
             return
         recording.extend(chunk)
         stamps.append((len(recording) // 4, time.monotonic()))
-recorder = threading.Thread(target=record)
+recorder = threading.Thread(target=record, daemon=True)
 recorder.start()
 time.sleep(1.0)
 
+log_path = os.path.join(work, 'pulse.log')
 environment = dict(os.environ, TUNEHOUND_MIDI_OUT='synth', TUNEHOUND_SOUNDFONT=soundfont)
-windows = {}
-def run(name, arguments, env=None):
+def run(arguments, env=None):
+    # The command's window of time and the server's log lines written meanwhile.
+    log_start = os.path.getsize(log_path)
     start = time.monotonic()
     result = subprocess.run(arguments, env=env, check=True, capture_output=True, text=True)
-    windows[name] = (start, time.monotonic())
+    end = time.monotonic()
     time.sleep(0.7)
-    return result.stdout
+    with open(log_path, errors='replace') as log:
+        log.seek(log_start)
+        lines = log.read()
+    return {'window': (start, end), 'log': lines, 'stdout': result.stdout}
 
-ours_start = int(run('ours', [os.path.join(build, 'bench', 'sound_timing_player'), os.path.join(work, 'notes.mid')],
-                     environment).split()[-1]) / 1e6
-fluidsynth = ['fluidsynth', '-a', 'pulseaudio', '-i', '-q', '-r', '44100']
-run('fluidsynth', fluidsynth + [soundfont, os.path.join(work, 'notes.mid')])
-# Again with the stream Tunehound asks for, periods of 1024 frames, three held.
-run('fluidsynth 1024x3', fluidsynth + ['-o', 'audio.period-size=1024', '-o', 'audio.periods=3', soundfont,
-                                      os.path.join(work, 'notes.mid')])
-run('gap', [os.path.join(build, 'tunehound-cli'), 'play', os.path.join(work, 'first.mid'),
-            os.path.join(work, 'second.mid')], dict(environment, TUNEHOUND_SOUNDFONT=large))
-parec.terminate()
-recorder.join()
+busy_processes = []
+player = [os.path.join(build, 'bench', 'sound_timing_player'), notes]
+reference = ['fluidsynth', '-a', 'pulseaudio', '-i', '-q', '-r', '44100', '-o', 'audio.period-size=1024',
+             '-o', 'audio.periods=3', soundfont, notes]
+measured = []
+try:
+    if busy:
+        for _ in range(os.cpu_count() - 1):
+            busy_processes.append(subprocess.Popen(['sh', '-c', 'while :; do :; done']))
+    for _ in range(runs):
+        ours = run(player, environment)
+        ours['start'] = int(ours['stdout'].split()[-1]) / 1e6
+        measured.append((ours, run(reference)))
+    for process in busy_processes:
+        process.kill()
+    gap = run([os.path.join(build, 'tunehound-cli'), 'play', os.path.join(work, 'first.mid'),
+               os.path.join(work, 'second.mid')], dict(environment, TUNEHOUND_SOUNDFONT=large))
+finally:
+    for process in busy_processes:
+        process.kill()
+        process.wait()
+    parec.terminate()
+    recorder.join()
 
 # A recorded frame's time: the slope fitted through the stamps, the line moved down to the
 # earliest of them (a chunk comes late, never early).
@@ -134,7 +177,8 @@ intercept = min(t - slope * f for f, t in stamps)
 time_of = lambda frame: intercept + slope * frame
 
 samples = array.array('h', bytes(recording[:len(recording) // 4 * 4]))
-def onsets(start, end, threshold=1500, quiet=0.15):
+def onsets(window, threshold=1500, quiet=0.15):
+    start, end = window
     found, last_loud = [], -1e9
     first = max(0, int((start - intercept) / slope))
     last = min(len(samples) // 2, int((end + 0.5 - intercept) / slope))
@@ -145,36 +189,75 @@ def onsets(start, end, threshold=1500, quiet=0.15):
             last_loud = frame
     return found
 
-def jitter(found, times):
+def residuals(found, times):
     # Distances, in ms, of the onsets from the straight line fitted through them.
     mean_x, mean_y = statistics.fmean(times), statistics.fmean(found)
     b = sum((x - mean_x) * (y - mean_y) for x, y in zip(times, found)) / sum((x - mean_x) ** 2 for x in times)
-    residuals = [(y - mean_y - b * (x - mean_x)) / Rate * 1000 for x, y in zip(times, found)]
-    return max(residuals) - min(residuals), b / Rate
+    return [(y - mean_y - b * (x - mean_x)) / Rate * 1000 for x, y in zip(times, found)]
 
-def report(name, found):
+def off_grid(found):
+    # Onsets more than a frame away from the grid most of them keep.
+    phases = [frame % Grid for frame in found]
+    common = max(set(phases), key=phases.count)
+    return sum(1 for phase in phases if min((phase - common) % Grid, (common - phase) % Grid) > 1)
+
+def stream_facts(measured_run):
+    log = measured_run['log']
+    underruns = len(re.findall(r"underrun of '(?!other application)", log))
+    requested = re.findall(r'Requested tlength=([0-9.]+) ms', log)
+    return underruns, requested
+
+def report(name, measured_run):
+    found = onsets(measured_run['window'])
+    underruns, requested = stream_facts(measured_run)
+    buffers = ', '.join(f'{float(t):.2f}' for t in requested)
+    facts = f"underruns {underruns}, requested tlength {buffers} ms"
     if len(found) != len(expected):
-        print(f"{name}: {len(found)} onsets found, {len(expected)} notes played")
+        print(f"  {name}: {len(found)} onsets found, {len(expected)} notes played; {facts}")
         return None
-    span, scale = jitter(found, expected)
-    print(f"{name}: 24 onsets, jitter around a straight line {span:.2f} ms "
-          f"(the sink's clock {100 * (scale - 1):+.3f} % from the notes')")
-    return span
+    distances = residuals(found, expected)
+    figures = {'spread': max(distances) - min(distances),
+               'spread without the first': max(distances[1:]) - min(distances[1:]),
+               'first': distances[0] - statistics.fmean(distances[1:]),
+               'off grid': off_grid(found), 'underruns': underruns}
+    print(f"  {name}: spread {figures['spread']:.2f} ms ({figures['spread without the first']:.2f} without the "
+          f"first note, which stands {figures['first']:+.2f} ms from the others), {figures['off grid']} "
+          f"onsets off the grid, {facts}")
+    if 'start' in measured_run:
+        latencies = [(time_of(o) - (measured_run['start'] + e)) * 1000 for o, e in zip(found, expected)]
+        figures['latency'] = latencies
+        print(f"  {name}: latency from due time to sound median {statistics.median(latencies):.1f} ms, "
+              f"from {min(latencies):.1f} to {max(latencies):.1f} ms")
+    return figures
 
-ours = onsets(*windows['ours'])
-span = report('tunehound', ours)
-if span is not None:
-    latencies = [(time_of(o) - (ours_start + e)) * 1000 for o, e in zip(ours, expected)]
-    print(f"tunehound: latency from due time to sound median {statistics.median(latencies):.1f} ms, "
-          f"from {min(latencies):.1f} to {max(latencies):.1f} ms")
-for name in ('fluidsynth', 'fluidsynth 1024x3'):
-    theirs = onsets(*windows[name])
-    report(name, theirs)
-    if theirs:
-        print(f"{name}: first sound {(time_of(theirs[0]) - windows[name][0]) * 1000:.0f} ms after the "
-              f"command's start, its first note due {expected[0] * 1000:.0f} ms into the song")
+results = {'tunehound': [], 'fluidsynth 1024x3': []}
+for index, (ours, theirs) in enumerate(measured, 1):
+    print(f"run {index}:")
+    for name, measured_run in (('tunehound', ours), ('fluidsynth 1024x3', theirs)):
+        figures = report(name, measured_run)
+        results[name].append(figures)
+        if figures and name == 'fluidsynth 1024x3' and results['tunehound'][-1]:
+            ratio = results['tunehound'][-1]['spread'] / figures['spread']
+            print(f"  tunehound/fluidsynth spread {ratio:.2f}")
 
-played = onsets(*windows['gap'])
+if runs > 1:
+    print(f"over {runs} runs:")
+    for name, figures_of_runs in results.items():
+        complete = [f for f in figures_of_runs if f]
+        print(f"  {name}: {len(figures_of_runs) - len(complete)} runs with onsets missing")
+        if not complete:
+            continue
+        spreads = [f['spread'] for f in complete]
+        print(f"  {name}: spread {min(spreads):.2f} to {max(spreads):.2f} ms (median "
+              f"{statistics.median(spreads):.2f}); {sum(f['off grid'] for f in complete)} onsets off the grid in "
+              f"{sum(1 for f in complete if f['off grid'])} runs; "
+              f"{sum(f['underruns'] for f in complete)} underruns in {sum(1 for f in complete if f['underruns'])} runs")
+        if 'latency' in complete[0]:
+            latencies = [latency for f in complete for latency in f['latency']]
+            print(f"  {name}: latency median {statistics.median(latencies):.1f} ms, from {min(latencies):.1f} to "
+                  f"{max(latencies):.1f} ms")
+
+played = onsets(gap['window'])
 if len(played) != len(first_notes) + 2:
     print(f"gap: {len(played)} onsets found, {len(first_notes) + 2} notes played")
 else:

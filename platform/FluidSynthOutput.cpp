@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/PulseAudioStream.h"
 #include "platform/SoftClip.h"
 #include "platform/SoundSettings.h"
 #include "platform/SynthSchedule.h"
@@ -23,13 +24,14 @@ namespace {
 
 const char* const automaticAudioDrivers[] = {"pulseaudio", "alsa", "jack"};
 
-// The stream: periods of this many frames, this many held ahead. Shorter periods ran a
-// PulseAudio stream dry on a loaded machine.
+// The stream: periods of this many frames, this many held ahead. Shorter periods, or
+// fewer held, ran a PulseAudio stream dry on a loaded machine.
 constexpr int PeriodFrames = 1024;
 constexpr int Periods = 3;
 // From a message's due time to its frame: a whole period, which one callback renders at
-// once, and a margin for a timer firing late and the callbacks' wandering.
-constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SynthSampleRate * 0.006);
+// once, and a margin for a timer firing late, the callbacks' wandering and the clock
+// keeping still while they wander (SynthSchedule).
+constexpr int LatencyFrames = PeriodFrames + static_cast<int>(SynthSampleRate * 0.008);
 constexpr auto StreamStartLimit = std::chrono::seconds(2);
 
 // The synthesizer and its SoundFont, loaded once and kept for the whole process; never
@@ -132,15 +134,33 @@ int PlayMessage(fluid_synth_t* synth, const unsigned char* bytes, int length)
 }  // namespace
 
 struct FluidSynthOutput::Stream {
-    SynthSchedule schedule{SynthSampleRate, LatencyFrames};
-    fluid_audio_driver_t* driver = nullptr;
+    SynthSchedule schedule{SynthSampleRate, LatencyFrames, PeriodFrames * Periods};
     std::mutex rendering;             // held by the audio thread while it renders
     std::atomic<bool> silent{false};
+    // One of the two: PulseAudio through a stream of our own, any other driver through
+    // FluidSynth's.
+    std::unique_ptr<PulseAudioStream> pulse;
+    fluid_audio_driver_t* driver = nullptr;
 
     ~Stream()
     {
+        pulse.reset();
         if (driver)
             delete_fluid_audio_driver(driver);
+    }
+
+    // FluidSynth's PulseAudio driver holds a single period ahead, whatever audio.periods
+    // says; our own stream holds them all.
+    bool Start(const std::string& driverName)
+    {
+        if (driverName == "pulseaudio") {
+            pulse = PulseAudioStream::Open(SynthSampleRate, PeriodFrames, Periods, Render, this);
+            return pulse != nullptr;
+        }
+        fluid_settings_t* settings = TheSynthesizer().settings;
+        fluid_settings_setstr(settings, "audio.driver", driverName.c_str());
+        driver = new_fluid_audio_driver2(settings, Render, this);
+        return driver != nullptr;
     }
 
     // From now on the stream renders silence and leaves the synthesizer to the next one.
@@ -289,11 +309,7 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::Open(const std::string& soun
         return std::unique_ptr<FluidSynthOutput>(new FluidSynthOutput(nullptr));
 
     auto stream = std::make_unique<Stream>();
-    std::string driver = OpenFirstAudioDriver([&](const std::string& name) {
-        fluid_settings_setstr(synthesizer.settings, "audio.driver", name.c_str());
-        stream->driver = new_fluid_audio_driver2(synthesizer.settings, Stream::Render, stream.get());
-        return stream->driver != nullptr;
-    });
+    std::string driver = OpenFirstAudioDriver([&](const std::string& name) { return stream->Start(name); });
     if (driver.empty()) {
         std::string tried;
         for (const std::string& name : AudioDriverOrder())
@@ -302,9 +318,10 @@ std::unique_ptr<FluidSynthOutput> FluidSynthOutput::Open(const std::string& soun
                              "音声出力を開けません（" + tried + " を試しました）");
         return nullptr;
     }
-    // A song starts once the stream runs, so that its first notes keep their times.
+    // A song starts once the stream's clock has settled, a quarter second after the stream
+    // began to play, so that its first notes keep their times.
     auto started = std::chrono::steady_clock::now();
-    while (!stream->schedule.HasClock() && std::chrono::steady_clock::now() - started < StreamStartLimit)
+    while (!stream->schedule.ClockSettled() && std::chrono::steady_clock::now() - started < StreamStartLimit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return std::unique_ptr<FluidSynthOutput>(new FluidSynthOutput(std::move(stream)));
 }

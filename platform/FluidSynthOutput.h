@@ -1,7 +1,7 @@
 // The synth backend: FluidSynth with a General MIDI SoundFont, loaded once for the whole
-// process, sounding through the first audio driver that opens (the messages taking
-// effect at the 64-sample block that holds their due time, one fixed latency later), or
-// rendered on demand without a sound card.
+// process, sounding through the first audio driver that opens (PulseAudio through a
+// stream of our own; the messages taking effect at the 64-sample block that holds their
+// due time, one fixed latency later), or rendered on demand without a sound card.
 #pragma once
 
 #include <functional>
@@ -61,8 +61,9 @@ std::string OpenFirstAudioDriver(const std::function<bool(const std::string& dri
 class FluidSynthOutput final : public MidiOut {
 public:
     // With audio, the synthesizer sounds through the first audio driver that opens, once
-    // the stream runs; without, nothing sounds and RenderSamples pulls its output. Either
-    // way it starts from General MIDI's defaults: no state of an earlier song carries over.
+    // the stream's clock has settled; without, nothing sounds and RenderSamples pulls its
+    // output. Either way it starts from General MIDI's defaults: no state of an earlier
+    // song carries over.
     // Null (with the failure reported) when the SoundFont does not load or no audio
     // driver opens. One output is open at a time.
     static std::unique_ptr<FluidSynthOutput> Open(const std::string& soundFont, bool withAudio);

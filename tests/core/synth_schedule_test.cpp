@@ -1,9 +1,12 @@
-// The live synth's schedule, stepped by a clock the test controls: the stream's callbacks
-// come late by various amounts, stall at the start or midway, or drift from the timer
-// clock, and each message must come out at the block holding its due time plus the fixed
-// latency on the stream's true clock.
+// The live synth's schedule, stepped by a clock the test controls: the stream takes in
+// what it holds ahead at once, then its callbacks come late by various amounts, on the
+// ticks of a sink that serves another stream too, stall at the start or midway, or drift
+// from the timer clock; each message must come out at the block holding its due time plus
+// the fixed latency on the stream's true clock, and the messages of one song on a
+// straight line, the first included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -13,94 +16,219 @@
 namespace {
 
 constexpr double Rate = 44100;
-constexpr int Period = 512;
-constexpr int Latency = 688;
+constexpr int Period = 1024;
+constexpr int Held = 3 * Period;
+constexpr int Latency = Period + 352;
 constexpr int Block = 64;
+// How far the clock in use may stand from the callbacks' envelope while they wander: the
+// schedule's 2 ms and the envelope's own lateness.
+constexpr int ClockAllowance = 2 * Block;
 
 struct Stream {
-    double origin = 1e6;        // timer time (microseconds) of frame 0 on the stream's clock
+    double start = 1e6;         // timer time (microseconds) the stream opens at and is filled
+    double stall = 0;           // microseconds it then stands still before it plays
     double drift = 0;           // how much slower the device's clock runs than the timer's
-    double stall = 0;           // microseconds the stream stands still after its first callback
     double stallAt = -1;        // the frame from which it runs later, midway,
     double midwayStall = 0;     // by so many microseconds
-    double lateness = 3000;     // the most a callback comes late
+    double lateness = 3000;     // the most a callback comes late, at random
+    double tick = 0;            // the sink wakes every tick microseconds (0: at any time)
 };
 
 struct Outcome {
+    double dueTime;
     long long frame;   // the first frame of the block the message came out at
     long long due;     // the frame its due time stands for on the stream's clock
 };
 
-// Runs the stream for seconds; a message is pushed at each of dueTimes, as the timer's
-// firing would, and comes out at some block.
-std::vector<Outcome> RunStream(const Stream& stream, const std::vector<double>& dueTimes, double seconds)
+struct Song {
+    std::vector<Outcome> outcomes;
+    double settledAfter = -1;   // microseconds from the stream's playing to a settled clock
+};
+
+// The earliest a callback rendering from frame may come, once the stream plays: the
+// stream's true clock.
+double EarliestCallback(const Stream& stream, double frame)
 {
-    SynthSchedule schedule(Rate, Latency);
+    double shift = stream.stall + (stream.stallAt >= 0 && frame >= stream.stallAt ? stream.midwayStall : 0);
+    return stream.start + shift + (frame - Held) * 1e6 / (Rate * (1 - stream.drift));
+}
+
+long long FrameOnTheStreamsClock(const Stream& stream, double dueTime)
+{
+    double perFrame = 1e6 / (Rate * (1 - stream.drift));
+    double frame = Held + (dueTime - stream.start - stream.stall) / perFrame;
+    if (stream.stallAt >= 0 && frame >= stream.stallAt)
+        frame = std::max(stream.stallAt, frame - stream.midwayStall / perFrame);
+    return static_cast<long long>(std::floor(frame)) + Latency;
+}
+
+struct Playing {
+    double songStart = -1;       // the song's start, or -1: at the callback the clock has settled by
+    bool queuedAtOnce = false;   // every note queued at the stream's first callback
+    int block = Block;           // the frames rendered between messages
+};
+
+// Runs the stream for seconds and plays a song of notes (microseconds from its start) on
+// it, from the callback at which the clock has settled, as the synth output waits, unless
+// told otherwise. A note is queued at the callback that runs once it is due, as the
+// timer's firing would.
+Song PlaySong(const Stream& stream, const std::vector<double>& notes, double seconds, const Playing& playing = {})
+{
+    SynthSchedule schedule(Rate, Latency, Held);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> late(0, stream.lateness);
-    auto timeOf = [&](long long frame) {
-        double shift = frame > 0 ? stream.stall : 0;
-        if (stream.stallAt >= 0 && frame >= stream.stallAt) shift += stream.midwayStall;
-        return stream.origin + shift + frame * 1e6 / (Rate * (1 - stream.drift));
-    };
-    std::vector<Outcome> outcomes;
+    Song song;
+    std::vector<double> dueTimes;
     std::size_t pushed = 0;
     const unsigned char noteOn[] = {0x90, 0x3C, 0x64};
     for (long long frame = 0; frame < seconds * Rate; frame += Period) {
-        double now = timeOf(frame) + (frame > 0 ? late(random) : 0);
-        for (; pushed < dueTimes.size() && dueTimes[pushed] <= now; ++pushed)
+        double now = stream.start + 50.0 * static_cast<double>(frame / Period);   // the filling callbacks
+        if (frame >= Held) {
+            now = EarliestCallback(stream, static_cast<double>(frame));
+            if (stream.tick > 0)
+                now = std::ceil(now / stream.tick) * stream.tick;
+            now += late(random);
+        }
+        if (dueTimes.empty() && (playing.songStart >= 0 || schedule.ClockSettled())) {
+            double start = playing.songStart >= 0 ? playing.songStart : now + 1000;
+            song.settledAfter = now - stream.start - stream.stall;
+            for (double note : notes)
+                dueTimes.push_back(start + note);
+        }
+        for (; pushed < dueTimes.size() && (playing.queuedAtOnce || dueTimes[pushed] <= now); ++pushed)
             EXPECT_TRUE(schedule.Push(static_cast<long long>(dueTimes[pushed]), noteOn, 3));
         schedule.StartCallback(static_cast<long long>(now));
-        for (int block = 0; block < Period; block += Block) {
+        for (int done = 0; done < Period; done += playing.block) {
             SynthSchedule::Message message;
-            while (schedule.TakeDue(schedule.Position() + Block, &message)) {
-                double due = dueTimes[outcomes.size()];
-                // The frame whose time on the stream's clock is the due time.
-                long long dueFrame = 0;
-                while (timeOf(dueFrame + 1) <= due) dueFrame += (timeOf(dueFrame + 4096) <= due) ? 4096 : 1;
-                outcomes.push_back({schedule.Position(), dueFrame + Latency});
+            while (schedule.TakeDue(schedule.Position() + playing.block, &message)) {
+                double due = dueTimes.at(song.outcomes.size());
+                song.outcomes.push_back({due, schedule.Position(), FrameOnTheStreamsClock(stream, due)});
             }
-            schedule.Advance(Block);
+            schedule.Advance(playing.block);
         }
     }
-    return outcomes;
+    return song;
 }
 
-std::vector<double> IrregularDueTimes(double from, double to)
+// Callbacks on the 5 ms ticks of a sink that serves another stream at 20 ms latency: 20
+// and 25 ms apart by turns, giving a clock that wanders over 4 ms.
+Stream NextToAnotherStream()
+{
+    Stream stream;
+    stream.tick = 5000;
+    stream.lateness = 500;
+    return stream;
+}
+
+std::vector<double> IrregularNotes(double from, double to)
 {
     std::vector<double> times;
     std::mt19937 random(3);
     std::uniform_real_distribution<double> gap(37000, 411000);
-    for (double time = from; time < to; time += gap(random)) times.push_back(time);
+    for (double time = from; time < to; time += gap(random))
+        times.push_back(time);
     return times;
 }
 
-// Each message at the block holding its frame; the callbacks come late by up to 3 ms, so
-// the clock may stand a block early. A clock that follows a drift trails it by blocksOff.
+// Each message at the block holding its frame, give or take the clock's allowance; a
+// clock that follows a drift may trail it by blocksOff more.
 void ExpectEachAtItsBlock(const std::vector<Outcome>& outcomes, std::size_t count, int blocksOff = 0)
 {
     ASSERT_EQ(outcomes.size(), count);
     for (const Outcome& outcome : outcomes) {
-        EXPECT_GE(outcome.frame, outcome.due / Block * Block - (1 + blocksOff) * Block) << outcome.due;
-        EXPECT_LE(outcome.frame, outcome.due / Block * Block + blocksOff * Block) << outcome.due;
+        EXPECT_GE(outcome.frame, outcome.due / Block * Block - ClockAllowance - blocksOff * Block) << outcome.due;
+        EXPECT_LE(outcome.frame, outcome.due / Block * Block + ClockAllowance + blocksOff * Block) << outcome.due;
     }
+}
+
+// The span, in frames, of the messages' distances from the straight line fitted through
+// their frames against their due times: within a block when one clock placed them all.
+double SpreadAroundALine(const std::vector<Outcome>& outcomes)
+{
+    double meanTime = 0;
+    double meanFrame = 0;
+    for (const Outcome& outcome : outcomes) {
+        meanTime += outcome.dueTime / static_cast<double>(outcomes.size());
+        meanFrame += static_cast<double>(outcome.frame) / static_cast<double>(outcomes.size());
+    }
+    double covariance = 0;
+    double variance = 0;
+    for (const Outcome& outcome : outcomes) {
+        covariance += (outcome.dueTime - meanTime) * (static_cast<double>(outcome.frame) - meanFrame);
+        variance += (outcome.dueTime - meanTime) * (outcome.dueTime - meanTime);
+    }
+    double lowest = 1e18;
+    double highest = -1e18;
+    for (const Outcome& outcome : outcomes) {
+        double distance = static_cast<double>(outcome.frame) - meanFrame - covariance / variance * (outcome.dueTime - meanTime);
+        lowest = std::min(lowest, distance);
+        highest = std::max(highest, distance);
+    }
+    return highest - lowest;
+}
+
+// Each message at its block, and all of them placed by one clock.
+void ExpectOnTimeOnALine(const Song& song, std::size_t count)
+{
+    ExpectEachAtItsBlock(song.outcomes, count);
+    EXPECT_LE(SpreadAroundALine(song.outcomes), 1.25 * Block);
 }
 
 }  // namespace
 
-TEST(SynthSchedule, MessagesComeOutAtTheBlockHoldingTheirDueTimeOneLatencyLater)
+// Callbacks late at random, and callbacks next to another stream, the first of them 4 ms
+// late. The song starts once the clock has settled, within 0.3 s of the stream's playing.
+TEST(SynthSchedule, EveryNoteOfASongComesOutOnAStraightLineTheFirstIncluded)
 {
-    Stream stream;
-    std::vector<double> due = IrregularDueTimes(stream.origin + 200000, stream.origin + 20e6);
-    ExpectEachAtItsBlock(RunStream(stream, due, 21), due.size());
+    Stream late;
+    Stream nextToAnother = NextToAnotherStream();
+    nextToAnother.start += 1000;
+    for (const Stream& stream : {late, nextToAnother}) {
+        std::vector<double> notes = IrregularNotes(0, 12e6);
+        Song song = PlaySong(stream, notes, 13);
+        EXPECT_GE(song.settledAfter, 250000);
+        EXPECT_LE(song.settledAfter, 300000);
+        ExpectOnTimeOnALine(song, notes.size());
+    }
+}
+
+// Notes queued as the stream opens, due once the clock will have settled, are placed by
+// that clock and not by the none there was when they were queued.
+TEST(SynthSchedule, AClockThatSettlesAfterNotesWereQueuedPlacesThem)
+{
+    Stream stream = NextToAnotherStream();
+    std::vector<double> notes = IrregularNotes(0, 4e6);
+    Playing queuedEarly;
+    queuedEarly.songStart = stream.start + 400000;
+    queuedEarly.queuedAtOnce = true;
+    ExpectOnTimeOnALine(PlaySong(stream, notes, 5, queuedEarly), notes.size());
+}
+
+// Rendered frame by frame, the frames show the clock itself: while the callbacks wander
+// next to another stream and the device's clock runs 0.025 % fast, as a null sink's does,
+// it keeps still for the length of a song rather than follow every step of its estimate.
+TEST(SynthSchedule, TheClockKeepsStillWhileTheCallbacksWander)
+{
+    Stream stream = NextToAnotherStream();
+    stream.drift = -0.00025;
+    Playing frameByFrame;
+    frameByFrame.block = 1;
+    std::vector<double> notes = IrregularNotes(0, 12e6);
+    Song song = PlaySong(stream, notes, 13, frameByFrame);
+    ASSERT_EQ(song.outcomes.size(), notes.size());
+    EXPECT_LE(SpreadAroundALine(song.outcomes), 2);
 }
 
 TEST(SynthSchedule, AStallAtTheStartOrMidwayDoesNotMoveTheClock)
 {
-    Stream atStart;
-    atStart.stall = 400000;   // the first callback, then nothing for 0.4 s
-    std::vector<double> due = IrregularDueTimes(atStart.origin + 600000, atStart.origin + 10e6);
-    ExpectEachAtItsBlock(RunStream(atStart, due, 11), due.size());
+    // Filled, then nothing for 0.4 s, or for less than the filling frames last: the
+    // callbacks that filled it then stand earlier than those it plays by.
+    for (double stall : {400000.0, 40000.0}) {
+        Stream atStart;
+        atStart.stall = stall;
+        std::vector<double> notes = IrregularNotes(0, 10e6);
+        ExpectEachAtItsBlock(PlaySong(atStart, notes, 11).outcomes, notes.size());
+    }
 
     // 0.1 s of nothing after 5 s, and a stream that ran dry for 10 ms, so that everything
     // after sounds that much later: the clock follows within a second.
@@ -108,8 +236,8 @@ TEST(SynthSchedule, AStallAtTheStartOrMidwayDoesNotMoveTheClock)
         Stream midway;
         midway.stallAt = 5 * Rate;
         midway.midwayStall = stall;
-        std::vector<double> after = IrregularDueTimes(midway.origin + 6e6, midway.origin + 12e6);
-        ExpectEachAtItsBlock(RunStream(midway, after, 13), after.size());
+        std::vector<double> after = IrregularNotes(6e6, 12e6);
+        ExpectEachAtItsBlock(PlaySong(midway, after, 13).outcomes, after.size());
     }
 }
 
@@ -119,33 +247,38 @@ TEST(SynthSchedule, ADeviceClockThatDriftsIsFollowed)
     for (double drift : {0.0005, -0.0005}) {
         Stream stream;
         stream.drift = drift;
-        std::vector<double> due = IrregularDueTimes(stream.origin + 200000, stream.origin + 60e6);
-        ExpectEachAtItsBlock(RunStream(stream, due, 61), due.size(), 2);
+        std::vector<double> notes = IrregularNotes(0, 60e6);
+        ExpectEachAtItsBlock(PlaySong(stream, notes, 61).outcomes, notes.size(), 2);
     }
 }
 
-TEST(SynthSchedule, MessagesWithoutAClockOrPastTheirTimeComeOutAtTheNextBlockInOrder)
+// A message due at once comes out at the next block, even before the stream plays; one
+// with a due time waits for the clock and, its time past, comes out at the next block;
+// the messages keep the order they were queued in.
+TEST(SynthSchedule, MessagesAtOnceOrPastTheirTimeComeOutAtTheNextBlockInOrder)
 {
-    SynthSchedule schedule(Rate, Latency);
-    const unsigned char first[] = {0x90, 0x3C, 0x64};
-    const unsigned char second[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-    ASSERT_TRUE(schedule.Push(123456789, first, sizeof first));   // no clock yet
-    ASSERT_TRUE(schedule.Push(0, second, sizeof second));         // at once
+    SynthSchedule schedule(Rate, Latency, Held);
+    const unsigned char gmSystemOn[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const unsigned char noteOn[] = {0x90, 0x3C, 0x64};
+    const unsigned char noteOff[] = {0x80, 0x3C, 0x00};
+    ASSERT_TRUE(schedule.Push(0, gmSystemOn, sizeof gmSystemOn));
+    ASSERT_TRUE(schedule.Push(1000000, noteOn, sizeof noteOn));
+    ASSERT_TRUE(schedule.Push(0, noteOff, sizeof noteOff));
     SynthSchedule::Message message;
     ASSERT_TRUE(schedule.TakeDue(Block, &message));
-    EXPECT_EQ(std::vector<int>(message.bytes, message.bytes + message.length), std::vector<int>({0x90, 0x3C, 0x64}));
-    ASSERT_TRUE(schedule.TakeDue(Block, &message));
-    EXPECT_EQ(message.length, 6);
+    EXPECT_EQ(std::vector<int>(message.bytes, message.bytes + message.length),
+              std::vector<int>({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
     EXPECT_FALSE(schedule.TakeDue(Block, &message));
 
-    // With a clock, a message due long before the stream's position comes out at once.
-    for (long long frame = 0; frame <= Period; frame += Period) {
-        schedule.StartCallback(1000000 + static_cast<long long>(frame * 1e6 / Rate));
+    // The stream filled and playing: the note, due long before its position, at once.
+    for (long long frame = 0; frame <= Held; frame += Period) {
+        schedule.StartCallback(2000000 + static_cast<long long>(frame * 1e6 / Rate));
         schedule.Advance(Period);
     }
-    ASSERT_TRUE(schedule.HasClock());
-    ASSERT_TRUE(schedule.Push(1000000, first, sizeof first));
-    EXPECT_TRUE(schedule.TakeDue(schedule.Position() + Block, &message));
+    ASSERT_TRUE(schedule.TakeDue(schedule.Position() + Block, &message));
+    EXPECT_EQ(message.bytes[0], 0x90);
+    ASSERT_TRUE(schedule.TakeDue(schedule.Position() + Block, &message));
+    EXPECT_EQ(message.bytes[0], 0x80);
 
     unsigned char tooLong[SynthSchedule::MessageBytes + 1] = {0xF0};
     EXPECT_FALSE(schedule.Push(0, tooLong, sizeof tooLong));
