@@ -33,6 +33,18 @@ bool EndsWithMidiExtension(const char* text, int length)
     return false;
 }
 
+// Every MIDI link holds ".m" or ".k" in some letter case, most other links do not: they are
+// told apart without splitting them.
+bool MayBeMidiLink(const char* url)
+{
+    for (const char* dot = std::strchr(url, '.'); dot; dot = std::strchr(dot + 1, '.')) {
+        const char next = LowerCaseAscii(dot[1]);
+        if (next == 'm' || next == 'k')
+            return true;
+    }
+    return false;
+}
+
 // A value is the text after the first "=" of a piece of the query between "&"s.
 bool HasMidiQueryValue(UrlPart query)
 {
@@ -75,6 +87,8 @@ void CaptureWorkingDirectory()
 // The path, or a value of the query, ends in a MIDI file's extension; no escape is decoded.
 int IsMidiLink(const char* url)
 {
+    if (!MayBeMidiLink(url))
+        return 0;
     const UrlParts parts = SplitUrl(url, static_cast<int>(std::strlen(url)));
     if (EndsWithMidiExtension(parts.path.start, parts.path.length))
         return 1;

@@ -149,6 +149,13 @@ int NotVisited(const char* url)
     return visitedIndex.Contains(url) ? 0 : 1;
 }
 
+int NotListed(const char* url)
+{
+    const uint32_t hash = UrlIndex::Hash(url);
+    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    return stockIndex.Contains(url, hash) || visitedIndex.Contains(url, hash) ? 0 : 1;
+}
+
 // The window's thread may itself be waiting for the list lock (Add URL) while it serves
 // these calls, so the lines are copied out first and the lock is released before them.
 void RefreshLists()

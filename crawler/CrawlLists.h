@@ -44,6 +44,8 @@ void AppendVisited(const char* url);
 void ReturnCurrentUrl();
 int NotInStock(const char* url);
 int NotVisited(const char* url);
+// NotInStock and NotVisited together, in one look-up of each list.
+int NotListed(const char* url);
 void RefreshLists();
 
 // Releases every counted entry of the stock and visited lists and sets their counts to 0.

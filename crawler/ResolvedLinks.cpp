@@ -7,10 +7,11 @@
 
 ResolvedLinkReader::ResolvedLinkReader(const char* pageUrl, const char* page, int length,
                                        PageCharset charset)
-    : pageUrl_(pageUrl), reader_(page, length, charset)
+    : page_(SplitUrl(pageUrl, static_cast<int>(std::strlen(pageUrl)))),
+      reader_(page, length, charset),
+      baseParts_(page_)
 {
-    std::strncpy(base_, pageUrl, TextBufferSize - 1);
-    base_[TextBufferSize - 1] = '\0';
+    base_[0] = '\0';
 }
 
 // A base href is resolved against the page's URL; one that is not http or https is ignored.
@@ -19,12 +20,14 @@ bool ResolvedLinkReader::Next(ResolvedLink* link)
     PageLink found;
     while (reader_.Next(&found)) {
         const int valueLength = static_cast<int>(std::strlen(found.value));
-        const char* against = found.kind == LinkKind::Base ? pageUrl_ : base_;
+        const UrlParts& against = found.kind == LinkKind::Base ? page_ : baseParts_;
         if (!ResolveUrl(against, found.value, valueLength, link->url))
             continue;
         link->kind = found.kind;
         if (found.kind == LinkKind::Base) {
-            std::memcpy(base_, link->url, std::strlen(link->url) + 1);
+            const std::size_t length = std::strlen(link->url);
+            std::memcpy(base_, link->url, length + 1);
+            baseParts_ = SplitUrl(base_, static_cast<int>(length));
             link->title[0] = '\0';
         } else if (found.title[0]) {
             std::memcpy(link->title, found.title, std::strlen(found.title) + 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "crawler/PageLinks.h"
+#include "textutil/UrlParts.h"
 
 struct ResolvedLink {
     LinkKind kind;                // Base: the base for the links after it is now url
@@ -20,9 +21,10 @@ public:
     bool Next(ResolvedLink* link);
 
 private:
-    const char* pageUrl_;
+    const UrlParts page_;   // pageUrl's parts
     PageLinkReader reader_;
     char base_[TextBufferSize];
+    UrlParts baseParts_;
 };
 
 // The last segment of url's path, without the query: "" when the path ends in "/".

@@ -57,9 +57,8 @@ void UrlIndex::Remove(const char* block)
     members_[gap] = nullptr;
 }
 
-bool UrlIndex::Contains(const char* text) const
+bool UrlIndex::Contains(const char* text, uint32_t hash) const
 {
-    const uint32_t hash = Hash(text);
     for (int bucket = static_cast<int>(hash & (Buckets - 1)); members_[bucket];
          bucket = Next(bucket))
         if (hashes_[bucket] == hash && std::strcmp(members_[bucket], text) == 0)

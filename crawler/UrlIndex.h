@@ -10,13 +10,16 @@ public:
     void Insert(const char* block);
     // Removes that very block (not merely an equal text).
     void Remove(const char* block);
-    bool Contains(const char* text) const;
+    bool Contains(const char* text) const { return Contains(text, Hash(text)); }
+    // The same for a text whose Hash is known, so that one hash serves several indexes.
+    bool Contains(const char* text, uint32_t hash) const;
     void Clear();
+
+    static uint32_t Hash(const char* text);
 
 private:
     static constexpr int Buckets = 32768;   // a power of two, over three times the list's size
 
-    static uint32_t Hash(const char* text);
     static int Next(int bucket) { return (bucket + 1) & (Buckets - 1); }
 
     // Linear probing; a removal shifts later members back, so no tombstones are needed.

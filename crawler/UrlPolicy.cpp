@@ -1,5 +1,6 @@
 #include "crawler/UrlPolicy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -9,94 +10,116 @@
 
 namespace {
 
-const char* const javaScriptMarkers[] = {"JavaScript", "javascript", "JAVASCRIPT"};
-const char* const mediaMarkers[] = {".gif", "jpg",  ".GIF", "JPG",  ".wav", ".aif", "mp3", ".WAV",
-                                    ".AIF", "MP3",  ".ram", ".mpg", ".RAM", ".MPG", ".exe", ".EXE",
-                                    ".pdf", ".PDF", ".zip", ".lzh", ".ZIP", ".LZH"};
-const char* const personalPageMarkers[] = {"/~"};
-const char* const penaltyMarkers[] = {".edu", "yahoo", "%", "webring", "slashdot"};
-const char* const bonusMarkers[] = {"midi", "MIDI", "music", "MUSIC"};
-
-// Every link of every page meets these tests.
-const PatternSet JavaScriptMarkers(javaScriptMarkers);
-const PatternSet MediaMarkers(mediaMarkers);
-const PatternSet PersonalPageMarkers(personalPageMarkers);
-const PatternSet PenaltyMarkers(penaltyMarkers);
-const PatternSet BonusMarkers(bonusMarkers);
-
-struct SortItem {
-    char* url;
-    signed char score;
-    bool taken;
+// Every marker the policy tests, in one set, so that a URL is scanned once for all of them:
+// 22 media markers, 3 JavaScript markers, the personal-page marker, 5 penalty markers and 4
+// bonus markers.
+const char* const markerTexts[] = {
+    ".gif", "jpg", ".GIF", "JPG", ".wav", ".aif", "mp3", ".WAV", ".AIF", "MP3", ".ram", ".mpg",
+    ".RAM", ".MPG", ".exe", ".EXE", ".pdf", ".PDF", ".zip", ".lzh", ".ZIP", ".LZH",
+    "JavaScript", "javascript", "JAVASCRIPT",
+    "/~",
+    ".edu", "yahoo", "%", "webring", "slashdot",
+    "midi", "MIDI", "music", "MUSIC",
 };
+static_assert(sizeof markerTexts / sizeof *markerTexts == 35, "the lists' sizes below");
 
-SortItem sortScratch[ListSlots];
-
-}  // namespace
-
-void AddStock(const char* url)
+constexpr unsigned long long Markers(int first, int count)
 {
-    if (IsTrapUrl(url) == 1)
-        return;
-    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
-    if (IsAdmissible(url) == 1)
-        AppendStock(url, static_cast<signed char>(ScoreUrl(url)));
+    return ((1ull << count) - 1) << first;
 }
+constexpr unsigned long long MediaMarkers = Markers(0, 22);
+constexpr unsigned long long JavaScriptMarkers = Markers(22, 3);
+constexpr unsigned long long PersonalPageMarkers = Markers(25, 1);
+constexpr unsigned long long PenaltyMarkers = Markers(26, 5);
+constexpr unsigned long long BonusMarkers = Markers(31, 4);
 
-int IsAdmissible(const char* url)
+const PatternSet UrlMarkers(markerTexts);
+
+// The tests of IsAdmissible on the text and the lists, without the markers'.
+bool PassesListTests(const char* url)
 {
     if (url[0] == '\0' || std::strcmp(url, "http://") == 0 || std::strcmp(url, "https://") == 0 ||
         std::strlen(url) >= 256)
-        return 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
-        if (NotInStock(url) != 1 || NotVisited(url) != 1)
-            return 0;
-    }
-    return NotMediaFile(url) == 1 && NotJavaScript(url) == 1 ? 1 : 0;
+        return false;
+    return NotListed(url) == 1;
 }
 
-int NotMediaFile(const char* url)
-{
-    return MediaMarkers.FoundIn(url) ? 0 : 1;
-}
-
-int NotJavaScript(const char* url)
-{
-    return JavaScriptMarkers.FoundIn(url) ? 0 : 1;
-}
-
-int ScoreUrl(const char* url)
+int ScoreWithMarkers(const char* url, unsigned long long markers)
 {
     int score = 2;
-    if (PersonalPageMarkers.FoundIn(url))
+    if (markers & PersonalPageMarkers)
         ++score;
-    if (PenaltyMarkers.FoundIn(url))
+    if (markers & PenaltyMarkers)
         --score;
     if (CountOccurrences("/", url) == 3)
         --score;
-    if (BonusMarkers.FoundIn(url))
+    if (markers & BonusMarkers)
         score += 2;
     if (std::strstr(url, BaseDirectory))
         score = 0;
     return score;
 }
 
+// The stock list's order by score: 4 and 5 first, then 3, 2, 1 and 0.
+constexpr int ScoreGroups = 5;
+
+int ScoreGroup(signed char score)
+{
+    return score >= 4 ? 0 : score > 0 ? 4 - score : 4;
+}
+
+StockEntry sortScratch[ListSlots];
+
+}  // namespace
+
+// A full stock list takes no more: an add would only replace the entry past the cap, which
+// nothing reads, so the tests are not worth making.
+void AddStock(const char* url)
+{
+    if (StockCount.load() >= ListCap || IsTrapUrl(url) == 1)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    if (!PassesListTests(url))
+        return;
+    const unsigned long long markers = UrlMarkers.FoundIn(url);
+    if ((markers & (MediaMarkers | JavaScriptMarkers)) == 0)
+        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)));
+}
+
+int IsAdmissible(const char* url)
+{
+    return PassesListTests(url) && NotMediaFile(url) == 1 && NotJavaScript(url) == 1 ? 1 : 0;
+}
+
+int NotMediaFile(const char* url)
+{
+    return UrlMarkers.FoundIn(url) & MediaMarkers ? 0 : 1;
+}
+
+int NotJavaScript(const char* url)
+{
+    return UrlMarkers.FoundIn(url) & JavaScriptMarkers ? 0 : 1;
+}
+
+int ScoreUrl(const char* url)
+{
+    return ScoreWithMarkers(url, UrlMarkers.FoundIn(url));
+}
+
+// One pass counts each group's entries, one places them in the scratch array, keeping their
+// order within the group, and the array then replaces the list's slots.
 void SortStock()
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int count = StockCount.load(std::memory_order_relaxed);
+    int next[ScoreGroups + 1] = {};
     for (int i = 0; i < count; ++i)
-        sortScratch[i] = {StockList[i].url, StockList[i].score, false};
-    int next = 0;
-    for (int least = 4; least >= 0; --least)
-        for (int i = 0; i < count; ++i) {
-            SortItem& item = sortScratch[i];
-            if (item.taken || item.score < least)
-                continue;
-            StockList[next++] = {item.url, item.score};
-            item.taken = true;
-        }
+        ++next[ScoreGroup(StockList[i].score) + 1];
+    for (int group = 1; group <= ScoreGroups; ++group)
+        next[group] += next[group - 1];
+    for (int i = 0; i < count; ++i)
+        sortScratch[next[ScoreGroup(StockList[i].score)]++] = StockList[i];
+    std::copy(sortScratch, sortScratch + count, StockList);
 }
 
 int AddTypedUrl(const char* text, int checkAdmission)

@@ -29,12 +29,11 @@ UrlPart BaseDirectoryOf(const UrlParts& base)
 }
 
 // False when the reference is relative and base has no scheme to lend it.
-bool TransformReference(const char* base, const UrlParts& reference, UrlTarget* target)
+bool TransformReference(const UrlParts& b, const UrlParts& reference, UrlTarget* target)
 {
     *target = {reference.scheme, reference.authority, Absent, reference.path, reference.query};
     if (reference.scheme.Defined())
         return true;
-    const UrlParts b = SplitUrl(base, static_cast<int>(std::strlen(base)));
     if (!b.scheme.Defined())
         return false;
     target->scheme = b.scheme;
@@ -54,6 +53,12 @@ bool TransformReference(const char* base, const UrlParts& reference, UrlTarget* 
 }  // namespace
 
 int ResolveUrl(const char* base, const char* reference, int referenceLength, char* result)
+{
+    return ResolveUrl(SplitUrl(base, static_cast<int>(std::strlen(base))), reference, referenceLength,
+                      result);
+}
+
+int ResolveUrl(const UrlParts& base, const char* reference, int referenceLength, char* result)
 {
     const char* nul = FindByte(reference, reference + referenceLength, '\0');
     if (nul)

@@ -13,6 +13,8 @@ extern char BaseDirectory[256];
 // empty: another scheme, no host, too long, or a relative reference against a base that is
 // not an http(s) URL with a host.
 int ResolveUrl(const char* base, const char* reference, int referenceLength, char* result);
+// The same against a base already split (SplitUrl), for the many links of one page.
+int ResolveUrl(const UrlParts& base, const char* reference, int referenceLength, char* result);
 
 // Sets BaseDirectory to url's normal form up to and including the last "/" of its path;
 // empty when url has no normal form.

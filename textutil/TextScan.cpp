@@ -76,27 +76,31 @@ int ContainsAny(const char* const* patterns, int count, const char* text)
 PatternSet::PatternSet(const char* const* patterns, int count)
     : patterns_(patterns), equalTo_(), startingWith_()
 {
-    for (int i = 0; i < count && i < 32; ++i) {
+    for (int i = 0; i < count && i < 64; ++i) {
         const unsigned char first = static_cast<unsigned char>(patterns[i][0]);
+        const unsigned long long bit = 1ull << i;
         if (patterns[i][0] != '\0' && patterns[i][1] == '\0')
-            equalTo_[first] |= 1u << i;
+            equalTo_[first] |= bit;
         else
-            startingWith_[PairBucket(first, static_cast<unsigned char>(patterns[i][1]))] |= 1u << i;
+            startingWith_[PairBucket(first, static_cast<unsigned char>(patterns[i][1]))] |= bit;
     }
 }
 
 // A pair bucket shared by other pairs only adds candidates; each is compared whole.
-int PatternSet::FoundIn(const char* text) const
+unsigned long long PatternSet::FoundIn(const char* text) const
 {
+    unsigned long long found = 0;
     for (; *text; ++text) {
         const unsigned char first = static_cast<unsigned char>(text[0]);
-        unsigned int candidates =
-            equalTo_[first] | startingWith_[PairBucket(first, static_cast<unsigned char>(text[1]))];
-        for (; candidates; candidates &= candidates - 1)
-            if (RestMatches(patterns_[__builtin_ctz(candidates)], text))
-                return 1;
+        unsigned long long candidates =
+            (equalTo_[first] | startingWith_[PairBucket(first, static_cast<unsigned char>(text[1]))]) & ~found;
+        for (; candidates; candidates &= candidates - 1) {
+            const int pattern = __builtin_ctzll(candidates);
+            if (RestMatches(patterns_[pattern], text))
+                found |= 1ull << pattern;
+        }
     }
-    return 0;
+    return found;
 }
 
 void CopyRange(int first, int last, const char* source, char* destination)
@@ -122,17 +126,11 @@ char LastChar(const char* text)
 
 int CountOccurrences(const char* pattern, const char* text)
 {
-    const int length = static_cast<int>(std::strlen(text));
-    const char* const patterns[] = {pattern};
+    if (*pattern == '\0')
+        return 0;
     int count = 0;
-    int start = 0;
-    int position = 0;
-    while (FindFirstOf(start, length, &position, patterns, 1, text)) {
+    for (const char* at = std::strstr(text, pattern); at; at = std::strstr(at + 1, pattern))
         ++count;
-        start = position + 1;
-        if (start >= length)
-            break;
-    }
     return count;
 }
 

@@ -28,21 +28,21 @@ int ContainsAny(const char* const (&patterns)[Count], const char* text)
     return ContainsAny(patterns, Count, text);
 }
 
-// A fixed list of up to 32 patterns, each tested for anywhere in a text (as ContainsAny
-// does) in one pass over the text: at each position only the patterns that start with its
-// first two bytes (or a one-byte pattern equal to its first) are compared. The patterns
-// must outlive the set.
+// A fixed list of up to 64 patterns, all looked for in a text in one pass over it (each
+// matching anywhere, as with ContainsAny): at each position only the patterns that start
+// with its first two bytes (or a one-byte pattern equal to its first) are compared. The
+// patterns must outlive the set.
 class PatternSet {
 public:
     template <int Count>
     explicit PatternSet(const char* const (&patterns)[Count]) : PatternSet(patterns, Count)
     {
-        static_assert(Count <= 32, "a pattern set holds at most 32 patterns");
+        static_assert(Count <= 64, "a pattern set holds at most 64 patterns");
     }
     PatternSet(const char* const* patterns, int count);
 
-    // 1 when any of the patterns occurs anywhere in text.
-    int FoundIn(const char* text) const;
+    // Bit i set when pattern i occurs in text.
+    unsigned long long FoundIn(const char* text) const;
 
 private:
     static constexpr int PairBuckets = 1024;
@@ -52,8 +52,8 @@ private:
     }
 
     const char* const* patterns_;
-    unsigned int equalTo_[256];                // bit i: pattern i is that one byte
-    unsigned int startingWith_[PairBuckets];   // bit i: pattern i's first two bytes hash there
+    unsigned long long equalTo_[256];                // bit i: pattern i is that one byte
+    unsigned long long startingWith_[PairBuckets];   // bit i: pattern i's first two bytes hash there
 };
 
 // Copies source[first..last] into destination (256 bytes), leaving out CR and LF.

@@ -96,6 +96,7 @@ TEST_F(CrawlListsTest, MembershipIsExactByteForByte)
     for (const auto& c : cases) {
         EXPECT_EQ(NotInStock(c.url), c.notInStock) << c.url;
         EXPECT_EQ(NotVisited(c.url), c.notVisited) << c.url;
+        EXPECT_EQ(NotListed(c.url), c.notInStock && c.notVisited ? 1 : 0) << c.url;
     }
 }
 
