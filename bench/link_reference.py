@@ -2,9 +2,9 @@
 """The reference browser model of bench/link_fidelity.sh: every link a browser follows on each
 page of an HTML tree, found by Python's html.parser and resolved with urllib.parse.urljoin.
 
-Usage: link_reference.py TREE BASE_URL < PAGES
+Usage: link_reference.py TREE BASE_URL [BYTES] < PAGES
 PAGES lists the tree's pages, one path relative to TREE a line; each page is read as served
-at BASE_URL/path. Prints one line per link, "page URL<TAB>link URL", in page order; links
+at BASE_URL/path, its first BYTES bytes only when BYTES is given. Prints one line per link, "page URL<TAB>link URL", in page order; links
 to schemes other than http and https are left out. The link URLs are normalised as the
 crawler's lists keep them: scheme and host in lower case, the default port dropped, an empty
 path as "/", dot segments removed, the fragment cut."""
@@ -70,13 +70,14 @@ class Links(HTMLParser):
 
 def main():
     tree, base = sys.argv[1], sys.argv[2].rstrip("/")
+    limit = int(sys.argv[3]) if len(sys.argv) > 3 else -1
     # Bytes out as they came in: each character stands for one byte of the page.
     out = open(sys.stdout.fileno(), "w", encoding="latin-1", errors="replace", newline="\n")
     for line in sys.stdin:
         path = line.rstrip("\n")
         url = f"{base}/{path}"
         with open(f"{tree}/{path}", "rb") as page:
-            text = page.read().decode("latin-1")   # bytes kept as they are, one char each
+            text = page.read(limit).decode("latin-1")   # bytes kept as they are, one char each
         parser = Links(url)
         parser.feed(text)
         parser.close()
