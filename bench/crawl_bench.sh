@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Times `tunehound-cli search` over a generated local site of 1000 pages and 200 MIDI files
-# served on 127.0.0.1, from start to end, and prints pages per second.
-# Usage: bench/crawl_bench.sh [path/to/tunehound-cli]   (default: build/tunehound-cli)
+# served on 127.0.0.1, from start to end: the whole crawl, every page visited and every MIDI
+# file saved. With a reference tunehound-cli (an earlier build), the two crawl the site in
+# turn, ROUNDS times (default 20), and the medians are set side by side.
+# Usage: bench/crawl_bench.sh [path/to/tunehound-cli [path/to/reference-tunehound-cli]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cli=${1:-$root/build/tunehound-cli}
-[[ -x "$cli" ]] || { echo "crawl_bench: $cli not built" >&2; exit 1; }
+cli=$(realpath "${1:-$root/build/tunehound-cli}")
+reference=${2:+$(realpath "$2")}
+rounds=${ROUNDS:-20}
+for program in "$cli" ${reference:+"$reference"}; do
+  [[ -x "$program" ]] || { echo "crawl_bench: $program not built" >&2; exit 1; }
+done
 
 source "$root/bench/local_site.sh"
 work=$(mktemp -d)
@@ -17,22 +23,35 @@ trap cleanup EXIT
 
 make_local_site "$work/site"
 serve_local_site "$work/site" "$work"
-mkdir -p "$work/run"
 
-cd "$work/run"
-start=$(date +%s.%N)
-"$cli" search "$site_url/p0.html" > output.txt
-end=$(date +%s.%N)
+# One crawl in a fresh directory: prints its seconds, pages visited and MIDI files saved.
+crawl() {
+  rm -rf "$work/run"
+  mkdir -p "$work/run"
+  cd "$work/run"
+  local start end
+  start=$(date +%s.%N)
+  "$1" search "$site_url/p0.html" > output.txt
+  end=$(date +%s.%N)
+  local visited=$(( $(grep -c '^stock-count: ' output.txt) - 1 ))   # the first is Add URL's
+  echo "$start $end $visited $(ls ./*.mid 2>/dev/null | wc -l)"
+  cd "$work"
+}
 
-passes=$(grep -c '^stock-count: ' output.txt || true)
-passes=$((passes - 1))   # the first line is the Add URL's
-saved=$(ls ./*.mid 2>/dev/null | wc -l)
-catalogued=$(wc -l < DownloadList.txt)
-python3 - "$start" "$end" "$passes" "$saved" "$catalogued" <<'PY'
-import sys
-start, end = float(sys.argv[1]), float(sys.argv[2])
-passes, saved, catalogued = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-seconds = end - start
-print(f"crawl: {passes} pages visited (MIDI files included), {saved} MIDI files saved, "
-      f"{catalogued} catalogued, in {seconds:.2f} s: {passes / seconds:.0f} pages per second")
+runs=()
+for _ in $(seq "$([[ -n "$reference" ]] && echo "$rounds" || echo 1)"); do
+  runs+=("new $(crawl "$cli")")
+  [[ -n "$reference" ]] && runs+=("reference $(crawl "$reference")")
+done
+python3 - "${runs[@]}" <<'PY'
+import statistics, sys
+runs = {}
+for run in sys.argv[1:]:
+    side, start, end, visited, saved = run.split()
+    runs.setdefault(side, []).append((float(end) - float(start), int(visited), int(saved)))
+for side, results in runs.items():
+    seconds = statistics.median(r[0] for r in results)
+    _, visited, saved = results[0]
+    print(f"crawl ({side}): {visited} passes, {saved} MIDI files saved; the whole crawl in "
+          f"{seconds:.3f} s (median of {len(results)})")
 PY

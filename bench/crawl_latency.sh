@@ -2,21 +2,26 @@
 # Crawls the generated 1000-page site of local_site.sh, served by nginx on 127.0.0.1, with
 # `tunehound-cli search`, then fetches exactly the URLs that crawl requested, in the same
 # order, with `wget -i`; once straight to nginx and once through delay_proxy.py (25 ms each
-# way: a 50 ms round trip, a new connection one more). Prints the wall times,
-# the ratio tunehound/wget, and the requests and TCP connections of each, counted from
-# nginx's log (a connection's first request is number 1 on it).
+# way: a 50 ms round trip, a new connection one more). Then the same straight to nginx over
+# real pages, the HTML manual of Debian's mma package (installed by scripts/setup --bench),
+# where the cost of reading each page's links shows. Prints the wall times, the ratio
+# tunehound/wget, and the requests and TCP connections of each, counted from nginx's log (a
+# connection's first request is number 1 on it).
 # Usage: bench/crawl_latency.sh [path/to/tunehound-cli]   (default: build/tunehound-cli)
-# RUNS (default 3) and DELAYED_RUNS (default 1) set how often each pair runs; the medians
-# are shown.
+# RUNS (default 3), DELAYED_RUNS (default 1) and MANUAL_RUNS (default 3) set how often each
+# pair runs; the medians are shown.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$root/build/tunehound-cli}
 runs=${RUNS:-3}
 delayed_runs=${DELAYED_RUNS:-1}
+manual_runs=${MANUAL_RUNS:-3}
+manual=/usr/share/doc/mma/html
 [[ -x "$cli" ]] || { echo "crawl_latency: $cli not built" >&2; exit 1; }
 for tool in nginx wget python3; do
   command -v "$tool" >/dev/null || { echo "crawl_latency: $tool is needed" >&2; exit 1; }
 done
+[[ -f "$manual/mma.html" ]] || { echo "crawl_latency: $manual is needed (scripts/setup --bench)" >&2; exit 1; }
 
 source "$root/bench/local_site.sh"
 work=$(mktemp -d)
@@ -62,13 +67,13 @@ take_log() {
   : > "$log"
 }
 
-# One pair: tunehound's crawl through port, then wget over the URLs it requested.
-# Prints: tunehound seconds, wget seconds, and requests and new connections of each.
+# One pair: tunehound's crawl through port from start (a path), then wget over the URLs it
+# requested. Prints: tunehound seconds, wget seconds, and requests and new connections of each.
 run_pair() {
-  local port=$1 name=$2
+  local port=$1 name=$2 start=$3
   : > "$log"
   local crawl fetch
-  crawl=$(timed "$work/$name-tunehound" "$cli" search "http://127.0.0.1:$port/p0.html")
+  crawl=$(timed "$work/$name-tunehound" "$cli" search "http://127.0.0.1:$port$start")
   take_log "$work/$name-tunehound.log"
   awk -v base="http://127.0.0.1:$port" '{ print base $2 }' "$work/$name-tunehound.log" \
     > "$work/$name-urls.txt"
@@ -103,13 +108,25 @@ PY
 
 loopback=()
 for _ in $(seq "$runs"); do
-  loopback+=("$(run_pair "$nginx_port" loopback)")
+  loopback+=("$(run_pair "$nginx_port" loopback /p0.html)")
 done
 delayed=()
 for _ in $(seq "$delayed_runs"); do
-  delayed+=("$(run_pair "$proxy_port" delayed)")
+  delayed+=("$(run_pair "$proxy_port" delayed /p0.html)")
+done
+
+kill "$proxy_pid" 2>/dev/null || true
+proxy_pid=
+stop_local_site
+cp -r "$manual" "$work/manual"
+serve_local_site "$work/manual" "$work"
+log=$site_log
+pages=()
+for _ in $(seq "$manual_runs"); do
+  pages+=("$(run_pair "${site_url##*:}" manual /mma.html)")
 done
 
 echo "crawl_latency: the 1000-page site by nginx on 127.0.0.1; wget -i over the crawl's URLs"
 if [[ ${#loopback[@]} -gt 0 ]]; then report "loopback" "${loopback[@]}"; fi
 if [[ ${#delayed[@]} -gt 0 ]]; then report "50 ms round trip" "${delayed[@]}"; fi
+if [[ ${#pages[@]} -gt 0 ]]; then report "loopback, mma's manual" "${pages[@]}"; fi

@@ -9,14 +9,16 @@
 #   stop_local_site           ends the server
 
 # Page i links to pages 2i+1 and 2i+2 (a binary tree over every page) and, below 200, to
-# MIDI file i: each MIDI file of 22 bytes (header chunk and an empty track).
+# MIDI file i: each a MIDI file of 32 bytes (header chunk, and a track holding only its
+# sequence number i), so that no two are alike.
 make_local_site() {
   mkdir -p "$1"
   python3 - "$1" 1000 200 <<'PY'
 import os, sys
 site, pages, midis = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-midi = (b"MThd" + bytes([0, 0, 0, 6, 0, 0, 0, 1, 0, 96]) +
-        b"MTrk" + bytes([0, 0, 0, 4, 0, 0xFF, 0x2F, 0]))
+def midi(number):
+    return (b"MThd" + bytes([0, 0, 0, 6, 0, 0, 0, 1, 0, 96]) +
+            b"MTrk" + bytes([0, 0, 0, 10, 0, 0xFF, 0x00, 2, number >> 8, number & 0xFF, 0, 0xFF, 0x2F, 0]))
 for i in range(pages):
     links = [f'<a href="p{c}.html">Page {c}</a>' for c in (2 * i + 1, 2 * i + 2) if c < pages]
     if i < midis:
@@ -26,7 +28,7 @@ for i in range(pages):
         page.write(body)
 for i in range(midis):
     with open(os.path.join(site, f"m{i}.mid"), "wb") as song:
-        song.write(midi)
+        song.write(midi(i))
 PY
 }
 
