@@ -2,7 +2,9 @@
 # Measures how long hostile servers on 127.0.0.1 can hold `tunehound-cli search` on one URL
 # (silent, trickling the headers or the body, a slow chain of redirects), and how soon the
 # first Ctrl-C ends a search waiting on a silent or a trickling server: the time from the
-# SIGINT to the "停止しました。" line. The holds run side by side and take about two minutes.
+# SIGINT to the "停止しました。" line. The holds of the page's GET alone (--no-robots) and of
+# the first URL of an origin, whose robots.txt is asked for first under the same limits,
+# run side by side and take about four minutes.
 # Usage: bench/hostile_servers.sh [path/to/tunehound-cli]   (default: build/tunehound-cli)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,24 +76,37 @@ class Hostile(threading.Thread):
             connection.close()
 
 
-def start_search(port, name, *later):
-    directory = os.path.join(work, name.replace(" ", "_").replace("/", "_"))
+def start_search(port, name, *later, robots=False):
+    directory = os.path.join(work, (name + (" robots" if robots else "")).replace(" ", "_").replace("/", "_"))
     os.makedirs(directory, exist_ok=True)
     urls = [f"http://127.0.0.1:{port}/page.html"] + [f"http://127.0.0.1:{port}{p}" for p in later]
-    return subprocess.Popen([cli, "search"] + urls, cwd=directory,
+    options = [] if robots else ["--no-robots"]
+    return subprocess.Popen([cli, "search"] + options + urls, cwd=directory,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
 
 
 def holds():
     running = []
     for name, (reply, burst, chunk, interval) in HOSTILE.items():
-        server = Hostile(reply, burst, chunk, interval)
-        running.append((name, time.monotonic(), start_search(server.port, name)))
-    for name, start, process in running:
-        output = process.communicate()[0].decode()
+        for robots in (False, True):
+            server = Hostile(reply, burst, chunk, interval)
+            running.append((name, robots, time.monotonic(), start_search(server.port, name, robots=robots)))
+    # Each search is waited for on a thread of its own, so that its end is taken when it comes.
+    ended = {}
+    def wait(entry):
+        output = entry[3].communicate()[0].decode()
+        ended[id(entry)] = (time.monotonic(), output)
+    waiters = [threading.Thread(target=wait, args=(entry,)) for entry in running]
+    for waiter in waiters:
+        waiter.start()
+    for waiter in waiters:
+        waiter.join()
+    for entry in running:
+        name, robots, start, _ = entry
+        end, output = ended[id(entry)]
         last = [line for line in output.splitlines() if "page.html" in line][-1]
-        print(f"hold: {name}: {time.monotonic() - start:.1f} s, then "
-              f"{last.split('page.html', 1)[1]}")
+        what = "robots.txt, then the page" if robots else "the page alone"
+        print(f"hold: {name}, {what}: {end - start:.1f} s, then {last.split('page.html', 1)[1]}")
 
 
 def stop_latency(name):

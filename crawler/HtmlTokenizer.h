@@ -7,7 +7,10 @@
 // would.
 #pragma once
 
-#include <cstring>
+#include <cstddef>
+#include <string_view>
+
+#include "textutil/AsciiCase.h"
 
 // A range of the page's bytes.
 struct PageSpan {
@@ -26,14 +29,8 @@ struct HtmlName {
 
     bool Is(const char* lowerCaseName) const
     {
-        if (static_cast<size_t>(length) != std::strlen(lowerCaseName))
-            return false;
-        for (int i = 0; i < length; ++i) {
-            const char c = bytes[i];
-            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lowerCaseName[i])
-                return false;
-        }
-        return true;
+        return EqualsIgnoringAsciiCase(std::string_view(bytes, static_cast<std::size_t>(length)),
+                                       lowerCaseName);
     }
 };
 
