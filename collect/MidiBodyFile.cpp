@@ -35,16 +35,15 @@ bool MidiBodyFile::TakeHeader(const unsigned char*& bytes, std::size_t& length)
     return file_.Write(header_, HeaderBytes) || Refuse(WriteFailed);
 }
 
+// The header is judged first, whatever the size; then the size.
 bool MidiBodyFile::Take(const unsigned char* bytes, std::size_t length)
 {
+    std::size_t rest = length;
+    if (!TakeHeader(bytes, rest))
+        return false;
     if (length > MostMidiFileBytes - received_)
         return Refuse(TooLarge);
-    const std::size_t before = received_;
-    std::size_t rest = length;
-    const bool headerTaken = TakeHeader(bytes, rest);
-    received_ = before + length;
-    if (!headerTaken)
-        return false;
+    received_ += length;
     hash_.Add(bytes, rest);
     return rest == 0 || file_.Write(bytes, rest) || Refuse(WriteFailed);
 }
