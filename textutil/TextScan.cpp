@@ -8,11 +8,6 @@
 
 namespace {
 
-// The window of positions searched before the next one is tried; it doubles up to the
-// largest size, so a search costs about the distance to its match, not the rest of the text.
-constexpr int FirstScanWindow = 64;
-constexpr int LargestScanWindow = 65536;
-
 // The bytes of pattern after its first equal text's bytes from there on. A text's NUL
 // differs from every pattern byte, so the comparison never passes the text's end.
 bool RestMatches(const char* pattern, const char* text)
@@ -23,55 +18,7 @@ bool RestMatches(const char* pattern, const char* text)
     return true;
 }
 
-// The first position in [from, to) where pattern begins, or to when there is none.
-int FindPattern(int from, int to, const char* pattern, const char* text)
-{
-    if (*pattern == '\0')
-        return from;
-    while (from < to) {
-        const void* hit = std::memchr(text + from, static_cast<unsigned char>(*pattern),
-                                      static_cast<size_t>(to - from));
-        if (!hit)
-            return to;
-        const int at = static_cast<int>(static_cast<const char*>(hit) - text);
-        if (RestMatches(pattern + 1, text + at + 1))
-            return at;
-        from = at + 1;
-    }
-    return to;
-}
-
 }  // namespace
-
-int FindFirstOf(int start, int end, int* position, const char* const* patterns, int count,
-                const char* text)
-{
-    *position = end;
-    if (count <= 0 || start >= end)
-        return 0;
-    int windowSize = FirstScanWindow;
-    for (int from = start;;) {
-        const int to = end - from > windowSize ? from + windowSize : end;
-        int best = to;
-        for (int i = 0; i < count && best > from; ++i)
-            best = FindPattern(from, best, patterns[i], text);
-        if (best < to) {
-            *position = best;
-            return 1;
-        }
-        if (to == end)
-            return 0;
-        from = to;
-        if (windowSize < LargestScanWindow)
-            windowSize *= 2;
-    }
-}
-
-int ContainsAny(const char* const* patterns, int count, const char* text)
-{
-    int position = 0;
-    return FindFirstOf(0, static_cast<int>(std::strlen(text)), &position, patterns, count, text);
-}
 
 PatternSet::PatternSet(const char* const* patterns, int count)
     : patterns_(patterns), equalTo_(), startingWith_()
@@ -116,12 +63,6 @@ void CopyRange(int first, int last, const char* source, char* destination)
         if (source[i] != '\r' && source[i] != '\n')
             destination[written++] = source[i];
     destination[written] = '\0';
-}
-
-char LastChar(const char* text)
-{
-    const size_t length = std::strlen(text);
-    return length ? text[length - 1] : '\0';
 }
 
 int CountOccurrences(const char* pattern, const char* text)

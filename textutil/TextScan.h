@@ -7,29 +7,14 @@
 // Size of every URL, link, title and name buffer: at most 255 characters and a NUL.
 constexpr int TextBufferSize = 256;
 
-// Earliest position in [start, end) where any of the patterns begins; 1 when found.
-// *position receives that position, or end when nothing matches. Bytes 0 to end - 1 of
-// text must be readable; a match may run past end and stops at the text's NUL.
-int FindFirstOf(int start, int end, int* position, const char* const* patterns, int count,
-                const char* text);
-
 // The first byte c in [from, end), or null.
 inline const char* FindByte(const char* from, const char* end, char c)
 {
     return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
 }
 
-// 1 when any of the patterns occurs anywhere in text.
-int ContainsAny(const char* const* patterns, int count, const char* text);
-
-template <int Count>
-int ContainsAny(const char* const (&patterns)[Count], const char* text)
-{
-    return ContainsAny(patterns, Count, text);
-}
-
-// A fixed list of up to 64 patterns, all looked for in a text in one pass over it (each
-// matching anywhere, as with ContainsAny): at each position only the patterns that start
+// A fixed list of up to 64 patterns, all looked for in a text in one pass over it, each
+// matching anywhere, byte for byte: at each position only the patterns that start
 // with its first two bytes (or a one-byte pattern equal to its first) are compared. The
 // patterns must outlive the set.
 class PatternSet {
@@ -59,9 +44,6 @@ private:
 // Copies source[first..last] into destination (256 bytes), leaving out CR and LF.
 // A range of 256 bytes or more is refused: the status line says so and destination is empty.
 void CopyRange(int first, int last, const char* source, char* destination);
-
-// The last byte of a non-empty text.
-char LastChar(const char* text);
 
 // Occurrences of pattern in text, overlapping ones included.
 int CountOccurrences(const char* pattern, const char* text);

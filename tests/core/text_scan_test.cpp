@@ -13,107 +13,52 @@ namespace {
 
 const char* const TooLongMessage = "256文字以上の長さの言葉が含まれていました。";
 
-struct FindCase {
-    const char* text;
-    int start;
-    int end;
-    std::vector<const char*> patterns;
-    int found;
-    int position;
-};
-
-TEST(FindFirstOf, GivesTheEarliestPositionOverAllPatterns)
+// Which patterns occur in text, scanned naively: every pattern at every position.
+unsigned long long NaiveMatches(const std::vector<std::string>& patterns, const std::string& text)
 {
-    const FindCase cases[] = {
-        {"a/b/c", 2, 5, {"/"}, 1, 3},
-        {"x.html", 0, 6, {"html", ".htm"}, 1, 1},
-        {"abcdef", 0, 3, {"abcd"}, 1, 0},          // a match may run past end
-        {"abcdef", 0, 3, {"def"}, 0, 3},           // but may not begin at end
-        {"abcdef", 0, 6, {"xyz", "q"}, 0, 6},
-        {"abcdef", 4, 4, {"e"}, 0, 4},
-        {"abcdef", 5, 2, {"a"}, 0, 2},
-        {"abcdef", 0, 6, {}, 0, 6},
-        {"abcdef", 2, 6, {""}, 1, 2},
-        {"abcdef", 0, 6, {"zz", ""}, 1, 0},
-        {"abc", 0, 3, {"abcd"}, 0, 3},             // a pattern longer than the rest of the text
-        {"ab", 0, 2, {"b", "ab"}, 1, 0},
-    };
-    for (const FindCase& c : cases) {
-        int position = -99;
-        EXPECT_EQ(FindFirstOf(c.start, c.end, &position, c.patterns.data(),
-                              static_cast<int>(c.patterns.size()), c.text),
-                  c.found)
-            << c.text << " from " << c.start << " to " << c.end;
-        EXPECT_EQ(position, c.position) << c.text << " from " << c.start << " to " << c.end;
-    }
-}
-
-// The definition, scanned naively: every pattern at every position.
-int NaiveFindFirstOf(int start, int end, int* position, const std::vector<std::string>& patterns,
-                     const char* text)
-{
-    *position = end;
-    int found = 0;
-    for (const std::string& pattern : patterns)
-        for (int j = start; j < end; ++j) {
-            size_t k = 0;
-            while (k < pattern.size() && text[j + k] == pattern[k])
-                ++k;
-            if (k == pattern.size() && j < *position) {
-                *position = j;
-                found = 1;
-            }
-        }
+    unsigned long long found = 0;
+    for (std::size_t i = 0; i < patterns.size(); ++i)
+        if (text.find(patterns[i]) != std::string::npos)
+            found |= 1ull << i;
     return found;
 }
 
-TEST(FindFirstOf, AgreesWithTheNaiveScanOnRandomTexts)
+TEST(PatternSet, FindsEachPatternAnywhere)
 {
-    // A small alphabet makes matches and near-matches frequent; texts long enough to cross
-    // several of the scan's windows; embedded NULs as a page buffer may hold them.
+    const char* const patterns[] = {".gif", "jpg", "%", "/~", "midi", "MIDI"};
+    const PatternSet set(patterns);
+    EXPECT_EQ(set.FoundIn("http://host/a.gif"), 1u);
+    EXPECT_EQ(set.FoundIn("http://host/jpg/x%20y.MIDI"), 0b100110u);
+    EXPECT_EQ(set.FoundIn("http://host/~user/midi"), 0b11000u);
+    EXPECT_EQ(set.FoundIn("http://host/a.Gif/Midi"), 0u);   // the letter case counts
+    EXPECT_EQ(set.FoundIn("jp"), 0u);                       // a pattern cut by the text's end
+    EXPECT_EQ(set.FoundIn(""), 0u);
+}
+
+TEST(PatternSet, AgreesWithTheNaiveScanOnRandomTexts)
+{
+    // A small alphabet makes matches, near-matches and shared pair buckets frequent; many
+    // patterns of one and two bytes, and sets of up to 64.
     std::mt19937 random(12345);
-    const char alphabet[] = {'a', 'b', 'h', '"', '\0'};
-    auto randomText = [&](int length, int letters) {
+    const char alphabet[] = {'a', 'b', 'h', '/', '.'};
+    auto randomText = [&](int length) {
         std::string text;
         for (int i = 0; i < length; ++i)
-            text += alphabet[random() % letters];
+            text += alphabet[random() % sizeof alphabet];
         return text;
     };
     for (int round = 0; round < 3000; ++round) {
-        const std::string text = randomText(1 + static_cast<int>(random() % 3000), 5);
         std::vector<std::string> patterns;
-        const int count = static_cast<int>(random() % 4);
+        const int count = 1 + static_cast<int>(random() % 64);
         for (int i = 0; i < count; ++i)
-            patterns.push_back(randomText(static_cast<int>(random() % 6), 4));
+            patterns.push_back(randomText(1 + static_cast<int>(random() % 5)));
         std::vector<const char*> pointers;
         for (const std::string& pattern : patterns)
             pointers.push_back(pattern.c_str());
-        const int length = static_cast<int>(text.size());
-        const int start = static_cast<int>(random() % (length + 1));
-        const int end = static_cast<int>(random() % (length + 1));
-        int expected = 0;
-        int got = 0;
-        const int expectedFound = NaiveFindFirstOf(start, end, &expected, patterns, text.c_str());
-        ASSERT_EQ(FindFirstOf(start, end, &got, pointers.data(), count, text.c_str()),
-                  expectedFound)
-            << "round " << round;
-        ASSERT_EQ(got, expected) << "round " << round;
+        const PatternSet set(pointers.data(), count);
+        const std::string text = randomText(static_cast<int>(random() % 80));
+        ASSERT_EQ(set.FoundIn(text.c_str()), NaiveMatches(patterns, text)) << "round " << round;
     }
-}
-
-TEST(FindFirstOf, NeverReadsPastTheTextsEnd)
-{
-    // The text sits at the very end of its own allocation, so a read past its NUL is
-    // caught by the address sanitizer.
-    const std::string content = "xxhref";
-    std::vector<char> exact(content.begin(), content.end());
-    exact.push_back('\0');
-    const char* const patterns[] = {"href=\"", "hrefs", "f"};
-    int position = 0;
-    EXPECT_EQ(FindFirstOf(0, 6, &position, patterns, 2, exact.data()), 0);
-    EXPECT_EQ(position, 6);
-    EXPECT_EQ(FindFirstOf(0, 6, &position, patterns, 3, exact.data()), 1);
-    EXPECT_EQ(position, 5);
 }
 
 TEST(CopyRange, CopiesAnInclusiveRangeWithoutLineBreaks)
@@ -155,13 +100,6 @@ TEST(CopyRange, RefusesARangeOf256BytesWithAStatusMessage)
     CopyRange(-2147483647, 2147483647, source.c_str(), destination);
     EXPECT_STREQ(destination, "");
     EXPECT_EQ(window.TextsSet(IDC_STATUS).size(), 2u);
-}
-
-TEST(LastChar, IsTheByteBeforeTheNul)
-{
-    EXPECT_EQ(LastChar("http://host/"), '/');
-    EXPECT_EQ(LastChar("a"), 'a');
-    EXPECT_EQ(LastChar(""), '\0');
 }
 
 TEST(CountOccurrences, CountsOverlappingOccurrences)
