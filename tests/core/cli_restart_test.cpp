@@ -139,6 +139,11 @@ TEST_F(CliRestartTest, AfterKillNineTheLastSaveIsResumed)
         killed.Kill();
         EXPECT_EQ(killed.Finish(), 128 + 9);
     }
+    // A request sent just before the kill may reach the server's log a moment after it.
+    for (std::size_t logged = 0; logged != server.Requests().size();) {
+        logged = server.Requests().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     const std::size_t fetched = server.Requests().size() - server.RequestCount("/robots.txt");
     ASSERT_LT(fetched, static_cast<std::size_t>(Pages)) << "the search ended before the kill";
 
