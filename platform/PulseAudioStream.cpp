@@ -1,12 +1,13 @@
 #include "platform/PulseAudioStream.h"
 
-#include <pthread.h>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
+
+#include "platform/RealTimePriority.h"
 
 namespace {
 
@@ -120,11 +121,7 @@ void PulseAudioStream::RenderPeriod()
 // holding all of them. Between its requests the thread waits for the next.
 void PulseAudioStream::Run()
 {
-    // Without the right to real-time scheduling the request fails and the thread keeps
-    // normal scheduling.
-    sched_param priority = {};
-    priority.sched_priority = realTimePriority;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    AskForRealTimePriority(realTimePriority);
     const std::size_t periodBytes = interleaved_.size() * sizeof(float);
     while (running_.load()) {
         std::size_t room = pa_stream_writable_size(stream_);

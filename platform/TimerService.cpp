@@ -1,12 +1,13 @@
 #include "platform/TimerService.h"
 
-#include <pthread.h>
 #include <sys/prctl.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "platform/RealTimePriority.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ void RunService()
 {
     // Without this the kernel may defer every wake-up by its default 50 us of slack.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    // Real-time scheduling keeps a busy machine from delaying the wake-ups. Without the
-    // right to it (RLIMIT_RTPRIO) the request fails and the thread keeps normal scheduling.
-    sched_param priority = {};
-    priority.sched_priority = realTimePriority;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    AskForRealTimePriority(realTimePriority);
     Service& service = TheService();
     std::unique_lock<std::mutex> guard(service.lock);
     for (;;) {

@@ -1,0 +1,10 @@
+#include "platform/RealTimePriority.h"
+
+#include <pthread.h>
+
+void AskForRealTimePriority(int priority)
+{
+    sched_param parameters = {};
+    parameters.sched_priority = priority;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters);
+}
