@@ -50,11 +50,6 @@ bool StartsMarkup(unsigned char c)
     return IsAsciiAlpha(c) || c == '!' || c == '/' || c == '?';
 }
 
-char LowerCase(unsigned char c)
-{
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
 // Where the run of bytes from from on that stay in a state ends: at the first byte of a
 // class in ends.
 int RunEnd(const char* page, int from, int length, unsigned char ends)
@@ -66,13 +61,8 @@ int RunEnd(const char* page, int from, int length, unsigned char ends)
 
 bool SameName(const HtmlName& a, const HtmlName& b)
 {
-    if (a.length != b.length)
-        return false;
-    for (int i = 0; i < a.length; ++i)
-        if (LowerCase(static_cast<unsigned char>(a.bytes[i])) !=
-            LowerCase(static_cast<unsigned char>(b.bytes[i])))
-            return false;
-    return true;
+    return EqualsIgnoringAsciiCase(std::string_view(a.bytes, static_cast<std::size_t>(a.length)),
+                                   std::string_view(b.bytes, static_cast<std::size_t>(b.length)));
 }
 
 }  // namespace
@@ -426,7 +416,7 @@ void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
         BeginTag(HtmlTokenKind::EndTag);
         token_.name = HtmlName{page_ + position_ - rawTextMatched_, rawTextMatched_};
         Reconsume(State::TagName);
-    } else if (IsAsciiAlpha(c) && LowerCase(c) == rawTextEnd_[rawTextMatched_]) {
+    } else if (IsAsciiAlpha(c) && LowerCaseAscii(static_cast<char>(c)) == rawTextEnd_[rawTextMatched_]) {
         ++rawTextMatched_;
         ++position_;
     } else {

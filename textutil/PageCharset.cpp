@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "textutil/AsciiCase.h"
+
 namespace {
 
 struct CharsetName {
@@ -36,11 +38,6 @@ const CharsetName multiByteNames[] = {
 constexpr int LongestKnownName = 19;
 constexpr int DeclarationScanLength = 1024;
 
-char LowerCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -50,7 +47,7 @@ bool IsNameChar(char c)
 bool IsWordAt(const char* text, int length, int at, const char* lowerWord)
 {
     for (; *lowerWord; ++lowerWord, ++at)
-        if (at >= length || LowerCase(text[at]) != *lowerWord)
+        if (at >= length || LowerCaseAscii(text[at]) != *lowerWord)
             return false;
     return true;
 }
@@ -61,7 +58,7 @@ PageCharset CharsetNamed(const char* name, int length)
         return PageCharset::SingleByte;
     char lowered[LongestKnownName + 1];
     for (int i = 0; i < length; ++i)
-        lowered[i] = LowerCase(name[i]);
+        lowered[i] = LowerCaseAscii(name[i]);
     lowered[length] = '\0';
     for (const CharsetName& known : multiByteNames)
         if (std::strcmp(lowered, known.name) == 0)
