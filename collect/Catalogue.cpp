@@ -1,10 +1,6 @@
 #include "collect/Catalogue.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +9,7 @@
 #include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "collect/NumberedSave.h"
+#include "collect/RegularFile.h"
 #include "collect/SavedSongs.h"
 #include "platform/Window.h"
 
@@ -24,23 +21,14 @@ namespace {
 // directory, a pipe that would never end) is read as empty.
 void FeedCatalogue(CatalogueLineReader* reader)
 {
-    const int file = open(CatalogueFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
+    RegularFile file(CatalogueFileName);
+    if (!file.IsOpen())
         return;
-    struct stat status = {};
-    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
-        char piece[65536];
-        for (;;) {
-            const ssize_t got = read(file, piece, sizeof piece);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            reader->Feed(piece, static_cast<std::size_t>(got));
-        }
-        reader->Finish();
-    }
-    close(file);
+    file.ReadPieces(SIZE_MAX, [reader](const char* piece, std::size_t length) {
+        reader->Feed(piece, length);
+        return true;
+    });
+    reader->Finish();
 }
 
 }  // namespace

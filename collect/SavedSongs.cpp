@@ -1,9 +1,6 @@
 #include "collect/SavedSongs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
@@ -11,6 +8,7 @@
 
 #include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
+#include "collect/RegularFile.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlNormalForm.h"
 
@@ -99,19 +97,13 @@ bool IsDigestHeld(const Sha256Digest& digest)
 
 bool Sha256OfFile(const char* path, Sha256Digest* digest)
 {
-    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
-        return false;
+    RegularFile file(path);
     Sha256 hash;
-    unsigned char piece[65536];
-    ssize_t got = 0;
-    while ((got = read(file, piece, sizeof piece)) != 0) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        hash.Add(piece, static_cast<std::size_t>(got));
-    }
-    close(file);
-    return got == 0 && hash.Finish(digest);
+    return file.IsOpen() &&
+           file.ReadPieces(SIZE_MAX,
+                           [&hash](const char* piece, std::size_t length) {
+                               hash.Add(piece, length);
+                               return true;
+                           }) &&
+           hash.Finish(digest);
 }

@@ -20,5 +20,5 @@ void HoldNewSong(const char* url, const Sha256Digest& digest);
 bool IsUrlHeld(const char* url);
 bool IsDigestHeld(const Sha256Digest& digest);
 
-// The digest of the file at path, read in pieces; false when it cannot be read whole.
+// The digest of the regular file at path, read in pieces; false when it cannot be read whole.
 bool Sha256OfFile(const char* path, Sha256Digest* digest);

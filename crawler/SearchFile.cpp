@@ -1,15 +1,13 @@
 #include "crawler/SearchFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <utility>
 
+#include "collect/RegularFile.h"
 #include "collect/WholeFileWrite.h"
 #include "crawler/CrawlLists.h"
 #include "platform/Sha256.h"
@@ -140,27 +138,17 @@ SearchSnapshot CurrentSearch()
 // The whole file into bytes, when it is a regular file of at most MostSearchFileBytes.
 SearchRestore ReadSearchFile(std::string* bytes)
 {
-    const int file = open(SearchFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
-        return errno == ENOENT ? NoSearchFile : SearchFileDamaged;
-    struct stat status = {};
-    bool whole = fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
-                 static_cast<unsigned long long>(status.st_size) <= MostSearchFileBytes;
-    if (whole) {
-        bytes->resize(static_cast<std::size_t>(status.st_size));
-        std::size_t filled = 0;
-        while (filled < bytes->size()) {
-            const ssize_t got = read(file, &(*bytes)[filled], bytes->size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            filled += static_cast<std::size_t>(got);
-        }
-        whole = filled == bytes->size();
-    }
-    close(file);
-    return whole ? SearchRestored : SearchFileDamaged;
+    RegularFile file(SearchFileName);
+    if (file.Missing())
+        return NoSearchFile;
+    if (!file.IsOpen() || file.Size() > MostSearchFileBytes)
+        return SearchFileDamaged;
+    bytes->reserve(file.Size());
+    const bool read = file.ReadPieces(file.Size(), [bytes](const char* piece, std::size_t length) {
+        bytes->append(piece, length);
+        return true;
+    });
+    return read && bytes->size() == file.Size() ? SearchRestored : SearchFileDamaged;
 }
 
 }  // namespace

@@ -2,14 +2,10 @@
 // parsing that track into timed events. Every read stays inside the bytes read.
 #include "playback/MidiSong.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "collect/RegularFile.h"
 #include "playback/TickClock.h"
 #include "playback/TrackMerge.h"
 #include "playback/VarLen.h"
@@ -20,52 +16,24 @@ constexpr int TrackDataOffset = 22;
 
 unsigned char g_runningStatus = 0;
 
-// The name is looked at before it is opened, and opened without waiting for a writer, so
-// a FIFO or a device never holds the player; what was opened is checked again, and its
-// status kept in *status.
-static int OpenRegularFile(const char* path, struct stat* status)
-{
-    if (stat(path, status) != 0 || !S_ISREG(status->st_mode))
-        return -1;
-    int file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file >= 0 && (fstat(file, status) != 0 || !S_ISREG(status->st_mode))) {
-        close(file);
-        return -1;
-    }
-    return file;
-}
-
 // The bytes the file held when it was opened; fewer when it is cut short meanwhile.
-static void ReadOpenFile(int file, MidiFileBytes* bytes)
-{
-    std::size_t count = 0;
-    while (count < bytes->size()) {
-        ssize_t got = read(file, bytes->data() + count, bytes->size() - count);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        count += static_cast<std::size_t>(got);
-    }
-    bytes->resize(count);
-}
-
 MidiFileBytes ReadMidiFile(const char* path)
 {
     MidiFileBytes bytes;
-    struct stat status;
-    int file = OpenRegularFile(path, &status);
-    if (file < 0) {
+    RegularFile file(path);
+    if (!file.IsOpen()) {
         ShowError(102);
         return bytes;
     }
-    if (status.st_size > MidiFileMostBytes) {
+    if (file.Size() > static_cast<std::size_t>(MidiFileMostBytes)) {
         ShowError(0);
-    } else {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        ReadOpenFile(file, &bytes);
+        return bytes;
     }
-    close(file);
+    bytes.reserve(file.Size());
+    file.ReadPieces(file.Size(), [&bytes](const char* piece, std::size_t length) {
+        bytes.insert(bytes.end(), piece, piece + length);
+        return true;
+    });
     return bytes;
 }
 
