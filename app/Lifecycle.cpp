@@ -2,7 +2,7 @@
 #include "app/Lifecycle.h"
 
 #include "collect/Catalogue.h"
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"

@@ -12,7 +12,7 @@
 
 #include "collect/Catalogue.h"
 #include "collect/FoundList.h"
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "collect/SavedSongs.h"
 
 namespace {

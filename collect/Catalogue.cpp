@@ -7,9 +7,9 @@
 #include "collect/CatalogueLine.h"
 #include "collect/DirectoryFiles.h"
 #include "collect/FoundList.h"
-#include "collect/MidiDownload.h"
 #include "collect/NumberedSave.h"
 #include "collect/RegularFile.h"
+#include "collect/SavedNames.h"
 #include "collect/SavedSongs.h"
 #include "platform/Window.h"
 

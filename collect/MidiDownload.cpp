@@ -1,14 +1,13 @@
 // Downloading MIDI links into the working directory, and the DownloadList.txt catalogue.
 #include "collect/MidiDownload.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "collect/Catalogue.h"
 #include "collect/MidiBodyFile.h"
 #include "collect/NumberedSave.h"
+#include "collect/SavedNames.h"
 #include "collect/SavedSongs.h"
 #include "collect/WholeFileWrite.h"
 #include "fetch/HttpGet.h"
@@ -16,8 +15,6 @@
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlParts.h"
-
-char WorkingDirectory[256];
 
 namespace {
 
@@ -78,12 +75,6 @@ void ReportUnsaved(const char* url, HttpOutcome outcome, MidiBodyFile::Verdict r
 
 }  // namespace
 
-void CaptureWorkingDirectory()
-{
-    if (getcwd(WorkingDirectory, sizeof WorkingDirectory) == nullptr)
-        WorkingDirectory[0] = 0;
-}
-
 // The path, or a value of the query, ends in a MIDI file's extension; no escape is decoded.
 int IsMidiLink(const char* url)
 {
@@ -131,20 +122,4 @@ void AppendDownloadList(int number, const char* title, const char* url)
     const int length = std::snprintf(line, sizeof line, "%s,%.255s,%.255s\r\n", digits, title, url);
     if (!AppendWholeLine(CatalogueFileName, line, static_cast<size_t>(length)))
         ShowError(103);
-}
-
-void SavedFileName(int number, const char* url, char* destination)
-{
-    char digits[TextBufferSize];
-    char component[TextBufferSize];
-    PadNumber(number, digits, 4);
-    LastPathComponent(url, component);
-    std::snprintf(destination, PathBufferSize, "%s_%s", digits, component);
-}
-
-void SavedFilePath(const char* name, char* destination)
-{
-    const size_t length = std::strlen(WorkingDirectory);
-    const char* separator = length == 0 || WorkingDirectory[length - 1] == '/' ? "" : "/";
-    std::snprintf(destination, PathBufferSize, "%s%s%s", WorkingDirectory, separator, name);
 }

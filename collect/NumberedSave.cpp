@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "collect/CatalogueLine.h"
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "collect/FoundList.h"
-#include "collect/MidiDownload.h"
 #include "collect/RegularFile.h"
+#include "collect/SavedNames.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlNormalForm.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "playback/MidiSong.h"
 #include "playback/PlayLoop.h"
 #include "playback/TickClock.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "collect/FoundList.h"
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "playback/MidiPlayer.h"
 #include "platform/MidiOut.h"
 #include "platform/TimerService.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "crawler/CrawlLists.h"
 #include "support/CliProcess.h"
 #include "support/FixtureServer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collect/FoundList.h"
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"

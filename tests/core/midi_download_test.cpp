@@ -13,6 +13,7 @@
 #include "collect/MidiBodyFile.h"
 #include "collect/MidiDownload.h"
 #include "collect/NumberedSave.h"
+#include "collect/SavedNames.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
 #include "support/FixtureServer.h"

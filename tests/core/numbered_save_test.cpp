@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "collect/MidiDownload.h"
 #include "collect/NumberedSave.h"
+#include "collect/SavedNames.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDirectory.h"
 

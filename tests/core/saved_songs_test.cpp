@@ -7,6 +7,7 @@
 
 #include "collect/Catalogue.h"
 #include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "collect/SavedSongs.h"
 #include "platform/Sha256.h"
 #include "support/DigestHex.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "support/PlaybackSupport.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDirectory.h"

@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "collect/FoundList.h"
-#include "collect/MidiDownload.h"
+#include "collect/SavedNames.h"
 #include "support/TempDirectory.h"
 
 DialogHarness::DialogHarness(const std::function<void()>& prepare) : DialogHarness(QByteArray(), prepare) {}
