@@ -53,10 +53,12 @@ bool RobotsGate::MayFetch(const char* url)
         return true;
     if (origin->verdict == DisallowAll)
         return false;
-    if (*rest == '/')
+    // The rules see the path and query; the fragment is never sent to the server.
+    const char* fragment = std::strchr(rest, '#');
+    if (*rest == '/' && !fragment)
         return origin->rules.Allows(rest);
-    path_ = "/";   // "http://host" and "http://host?q" have the path "/"
-    path_ += rest;
+    path_ = *rest == '/' ? "" : "/";   // "http://host" and "http://host?q" have the path "/"
+    path_.append(rest, fragment ? static_cast<size_t>(fragment - rest) : std::strlen(rest));
     return origin->rules.Allows(path_.c_str());
 }
 

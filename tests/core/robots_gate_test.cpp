@@ -53,7 +53,8 @@ protected:
 TEST_F(RobotsGateTest, FetchesEachOriginsRobotsTxtOnceAndFollowsItsRules)
 {
     answers["http://host/robots.txt"] = {
-        RobotsBody, "User-agent: *\nDisallow: /private/\nDisallow: /$\nDisallow: /?\n"};
+        RobotsBody,
+        "User-agent: *\nDisallow: /private/\nDisallow: /$\nDisallow: /?\nDisallow: /a.html$\n"};
     ExpectVerdicts({
         {"http://host/midi/song.mid", true},
         {"http://host/private/song.mid", false},
@@ -62,6 +63,10 @@ TEST_F(RobotsGateTest, FetchesEachOriginsRobotsTxtOnceAndFollowsItsRules)
         {"http://host", false},      // the path of these two is "/"
         {"http://host?q=1", false},
         {"http://host/index.html?q=1", true},
+        {"http://host/a.html#x", false},   // the rules see no fragment
+        {"http://host/a.html?#x", true},
+        {"http://host#x", false},
+        {"http://host/b.html#/a.html", true},
     });
     EXPECT_EQ(fetched, std::vector<std::string>{"http://host/robots.txt"});
 }
