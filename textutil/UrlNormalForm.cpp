@@ -39,13 +39,16 @@ public:
         length_ += length;
     }
 
-    // Takes off the last "/" written at or after from, and all after it.
-    void CutLastSegment(int from)
+    // Room for length bytes the caller writes itself; null when they do not fit.
+    char* Reserve(long long length)
     {
-        int at = length_ - 1;
-        while (at >= from && buffer_[at] != '/')
-            --at;
-        length_ = at >= from ? at : from;
+        if (length > TextBufferSize - 1 - length_) {
+            fits_ = false;
+            return nullptr;
+        }
+        char* room = buffer_ + length_;
+        length_ += static_cast<int>(length);
+        return room;
     }
 
     int Length() const { return length_; }
@@ -127,60 +130,85 @@ bool AppendAuthority(UrlWriter& out, UrlPart authority, int defaultPort)
     return *hostEnd == ':' && AppendPort(out, hostEnd + 1, end, defaultPort);
 }
 
-// 1 for ".", 2 for "..", 0 for any other segment starting at from.
-int DotSegmentLength(const char* from, const char* end)
+// 1 for ".", 2 for "..", 0 for any other segment (the text between two "/").
+int DotSegmentLength(const char* segment, const char* end)
 {
-    if (from + 1 == end || from[1] == '/')
+    const long length = end - segment;
+    if (length == 1 && segment[0] == '.')
         return 1;
-    if (from[1] == '.' && (from + 2 == end || from[2] == '/'))
-        return 2;
-    return 0;
+    return length == 2 && segment[0] == '.' && segment[1] == '.' ? 2 : 0;
 }
 
-// The segments of piece, the text after a "/" of the path, through remove_dot_segments
-// (RFC 3986 section 5.2.4): "." adds nothing, ".." takes off the segment before it, and
-// either leaves its "/" when it ends the path. The runs of other segments between them
-// are written whole.
-void AppendSegments(UrlWriter& out, int pathStart, UrlPart piece, bool endsPath)
+// The path's segments, the text after each of its "/": the base directory's then the
+// reference's in a merge, else the path's alone.
+struct PathPieces {
+    UrlPart piece[2];
+    int count = 0;
+
+    void Add(const char* start, int length) { piece[count++] = {start, length}; }
+};
+
+// Calls keep with each segment remove_dot_segments (RFC 3986 section 5.2.4) leaves, last
+// first. Walked backward, a ".." takes off the nearest earlier segment still standing, and
+// one at the root nothing; a "." or ".." that ends the path leaves an empty segment, so the
+// path ends in "/". The path is never written whole, so only what is left must fit.
+template <typename Keep>
+void ForEachKeptSegmentBackward(const PathPieces& pieces, Keep keep)
 {
-    const char* end = piece.start + piece.length;
-    const char* run = piece.start;
-    for (const char* dot = FindByte(run, end, '.'); dot; dot = FindByte(dot + 1, end, '.')) {
-        const int dots = dot == run || dot[-1] == '/' ? DotSegmentLength(dot, end) : 0;
-        if (dots == 0)
-            continue;
-        if (dot > run) {
-            out.Put('/');
-            out.Append(run, static_cast<int>(dot - 1 - run));
+    int takenOff = 0;
+    bool last = true;
+    for (int p = pieces.count - 1; p >= 0; --p) {
+        const char* start = pieces.piece[p].start;
+        const char* end = start + pieces.piece[p].length;
+        for (;;) {
+            const char* segment = end;
+            while (segment > start && segment[-1] != '/')
+                --segment;
+            const int dots = DotSegmentLength(segment, end);
+            if (dots == 2)
+                ++takenOff;
+            if (dots != 0 && last)
+                keep(UrlPart{end, 0});
+            else if (dots == 0 && takenOff > 0)
+                --takenOff;
+            else if (dots == 0)
+                keep(UrlPart{segment, static_cast<int>(end - segment)});
+            last = false;
+            if (segment == start)
+                break;
+            end = segment - 1;
         }
-        if (dots == 2)
-            out.CutLastSegment(pathStart);
-        if (dot + dots == end) {
-            if (endsPath)
-                out.Put('/');
-            return;
-        }
-        run = dot + dots + 1;
-        dot = run - 1;
     }
-    out.Put('/');
-    out.Append(run, static_cast<int>(end - run));
 }
 
 // The path with its dot segments removed; "/" for an empty one. A path after an authority
 // is empty or starts with "/", and so does the base directory of a merge.
 void AppendPath(UrlWriter& out, const UrlTarget& target)
 {
-    const int pathStart = out.Length();
+    PathPieces pieces;
     const UrlPart directory = target.baseDirectory;
     if (directory.length > 0)
-        AppendSegments(out, pathStart, {directory.start + 1, directory.length - 1}, false);
+        pieces.Add(directory.start + 1, directory.length - 1);
     if (directory.Defined())
-        AppendSegments(out, pathStart, target.path, true);
+        pieces.Add(target.path.start, target.path.length);
     else if (target.path.length > 0)
-        AppendSegments(out, pathStart, {target.path.start + 1, target.path.length - 1}, true);
-    if (out.Length() == pathStart)
+        pieces.Add(target.path.start + 1, target.path.length - 1);
+
+    long long length = 0;
+    ForEachKeptSegmentBackward(pieces, [&length](UrlPart segment) { length += 1 + segment.length; });
+    if (length == 0) {
         out.Put('/');
+        return;
+    }
+    char* at = out.Reserve(length);
+    if (!at)
+        return;
+    at += length;
+    ForEachKeptSegmentBackward(pieces, [&at](UrlPart segment) {
+        at -= segment.length;
+        std::memcpy(at, segment.start, static_cast<size_t>(segment.length));
+        *--at = '/';
+    });
 }
 
 }  // namespace

@@ -19,9 +19,8 @@ struct UrlTarget {
 };
 
 // Writes target in the normal form into result (256 bytes). 1 when it is an http or https
-// URL with a host that fits in 255 bytes; else 0 with result empty. Dot segments are removed
-// as the path is written, so a path whose segments exceed 255 bytes before a later ".."
-// takes them off does not fit either.
+// URL with a host that fits in 255 bytes; else 0 with result empty. Only the result must
+// fit: a path of any length fits when its dot segments take it under that.
 int ComposeNormalUrl(const UrlTarget& target, char* result);
 
 // The normal form of an absolute URL (a typed one, or one read from a file) into result

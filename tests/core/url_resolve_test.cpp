@@ -188,7 +188,7 @@ TEST(ResolveUrl, TakesTheReferencesBytesUpToItsLengthOrANul)
     EXPECT_STREQ(result, "http://h/d/b.html");
 }
 
-TEST(ResolveUrl, RefusesAResultOver255Bytes)
+TEST(ResolveUrl, RefusesOnlyAResultOver255Bytes)
 {
     const std::string base = "http://host/dir/";   // 16 bytes
     const std::string fits(255 - base.size(), 'x');
@@ -198,6 +198,12 @@ TEST(ResolveUrl, RefusesAResultOver255Bytes)
     EXPECT_EQ(Resolved(base, "?" + fits), "");
     EXPECT_EQ(Resolved(base, "a/../" + fits), base + fits);
     EXPECT_EQ(Resolved(base, fits + "#" + std::string(1000, 'f')), base + fits);
+    // A long reference whose dot segments resolve it short.
+    EXPECT_EQ(Resolved(base + "a.html", std::string(250, 'k') + "/../b.html"), base + "b.html");
+    EXPECT_EQ(Resolved(base, fits + "y/../" + fits), base + fits);
+    EXPECT_EQ(Resolved(base, fits + "/" + fits + "/../.."), base);
+    EXPECT_EQ(Resolved(base, fits + "/./" + fits + "/../../" + fits), base + fits);
+    EXPECT_EQ(Resolved(base, "/" + std::string(100000, 'k') + "/.."), "http://host/");
     // The host alone too long.
     EXPECT_EQ(Resolved(base, "http://" + std::string(249, 'h')), "");
 }
