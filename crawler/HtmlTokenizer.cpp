@@ -112,6 +112,13 @@ bool HtmlTokenizer::Next()
         case State::RawTextLessThanSign: InRawTextLessThanSign(c); break;
         case State::RawTextEndTagOpen: InRawTextEndTagOpen(c); break;
         case State::RawTextEndTagName: InRawTextEndTagName(c); break;
+        case State::ScriptEscapeStart: InScriptEscapeStart(c); break;
+        case State::ScriptEscapeStartDash: InScriptEscapeStartDash(c); break;
+        case State::ScriptEscaped: InScriptEscaped(); break;
+        case State::ScriptEscapedDash: InScriptEscapedDash(c); break;
+        case State::ScriptEscapedDashDash: InScriptEscapedDashDash(c); break;
+        case State::ScriptEscapedLessThanSign: InScriptEscapedLessThanSign(c); break;
+        case State::ScriptDoubleEscapeName: InScriptDoubleEscapeName(c); break;
         case State::Ended: return false;
         }
     }
@@ -387,7 +394,8 @@ void HtmlTokenizer::InBogusComment()
 }
 
 // The contents of script and style run to "</script" or "</style", in any letter case,
-// followed by white space, "/" or ">"; the end tag is then read as any other.
+// followed by white space, "/" or ">"; the end tag is then read as any other. A script's
+// "<!--" can hide such an end tag (the escape states below).
 void HtmlTokenizer::InRawText()
 {
     if (SkipTo('<'))
@@ -399,6 +407,8 @@ void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
     if (c == '/') {
         rawTextMatched_ = 0;
         Consume(State::RawTextEndTagOpen);
+    } else if (c == '!' && std::strcmp(rawTextEnd_, "script") == 0) {
+        Consume(State::ScriptEscapeStart);
     } else {
         Reconsume(State::RawText);
     }
@@ -406,7 +416,7 @@ void HtmlTokenizer::InRawTextLessThanSign(unsigned char c)
 
 void HtmlTokenizer::InRawTextEndTagOpen(unsigned char c)
 {
-    Reconsume(IsAsciiAlpha(c) ? State::RawTextEndTagName : State::RawText);
+    Reconsume(IsAsciiAlpha(c) ? State::RawTextEndTagName : RawTextBack());
 }
 
 void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
@@ -420,7 +430,95 @@ void HtmlTokenizer::InRawTextEndTagName(unsigned char c)
         ++rawTextMatched_;
         ++position_;
     } else {
+        Reconsume(RawTextBack());
+    }
+}
+
+// A failed end tag leaves the script in the state it interrupted.
+HtmlTokenizer::State HtmlTokenizer::RawTextBack() const
+{
+    return scriptEscaped_ ? State::ScriptEscaped : State::RawText;
+}
+
+// A script's "<!--" escapes it: a "<script" inside hides the next "</script" (double
+// escaped), until a "</script" ends that, or "-->" ends both.
+void HtmlTokenizer::InScriptEscapeStart(unsigned char c)
+{
+    if (c == '-')
+        Consume(State::ScriptEscapeStartDash);
+    else
         Reconsume(State::RawText);
+}
+
+void HtmlTokenizer::InScriptEscapeStartDash(unsigned char c)
+{
+    if (c == '-') {
+        scriptEscaped_ = true;
+        scriptDoubleEscaped_ = false;
+        Consume(State::ScriptEscapedDashDash);
+    } else {
+        Reconsume(State::RawText);
+    }
+}
+
+void HtmlTokenizer::InScriptEscaped()
+{
+    while (position_ < length_ && page_[position_] != '-' && page_[position_] != '<')
+        ++position_;
+    if (position_ < length_)
+        Consume(page_[position_] == '-' ? State::ScriptEscapedDash : State::ScriptEscapedLessThanSign);
+}
+
+void HtmlTokenizer::InScriptEscapedDash(unsigned char c)
+{
+    if (c == '-')
+        Consume(State::ScriptEscapedDashDash);
+    else
+        Reconsume(State::ScriptEscaped);
+}
+
+void HtmlTokenizer::InScriptEscapedDashDash(unsigned char c)
+{
+    if (c == '-') {
+        ++position_;
+    } else if (c == '>') {
+        scriptEscaped_ = false;
+        scriptDoubleEscaped_ = false;
+        Consume(State::RawText);
+    } else {
+        Reconsume(State::ScriptEscaped);
+    }
+}
+
+void HtmlTokenizer::InScriptEscapedLessThanSign(unsigned char c)
+{
+    if (c == '/' && !scriptDoubleEscaped_) {
+        rawTextMatched_ = 0;
+        Consume(State::RawTextEndTagOpen);
+    } else if (c == '/' || (IsAsciiAlpha(c) && !scriptDoubleEscaped_)) {
+        if (c == '/')
+            ++position_;
+        escapeNameStart_ = position_;
+        state_ = State::ScriptDoubleEscapeName;
+    } else {
+        Reconsume(State::ScriptEscaped);
+    }
+}
+
+// The letters after "<" in an escaped script, or after "</" in a double escaped one: the
+// name "script" followed by white space, "/" or ">" switches between the two.
+void HtmlTokenizer::InScriptDoubleEscapeName(unsigned char c)
+{
+    if (IsAsciiAlpha(c)) {
+        ++position_;
+        return;
+    }
+    if (IsWhiteSpace(c) || c == '/' || c == '>') {
+        if (HtmlName{page_ + escapeNameStart_, position_ - escapeNameStart_}.Is("script"))
+            scriptDoubleEscaped_ = !scriptDoubleEscaped_;
+        Consume(State::ScriptEscaped);
+    } else {
+        Reconsume(State::ScriptEscaped);
     }
 }
 
@@ -484,6 +582,8 @@ void HtmlTokenizer::EmitTag()
                                                            : nullptr;
     if (rawTextElement) {
         rawTextEnd_ = rawTextElement;
+        scriptEscaped_ = false;
+        scriptDoubleEscaped_ = false;
         state_ = State::RawText;
     }
 }

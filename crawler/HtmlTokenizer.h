@@ -95,6 +95,13 @@ private:
         RawTextLessThanSign,
         RawTextEndTagOpen,
         RawTextEndTagName,
+        ScriptEscapeStart,
+        ScriptEscapeStartDash,
+        ScriptEscaped,
+        ScriptEscapedDash,
+        ScriptEscapedDashDash,
+        ScriptEscapedLessThanSign,
+        ScriptDoubleEscapeName,
         Ended,
     };
 
@@ -126,6 +133,14 @@ private:
     inline void InRawTextLessThanSign(unsigned char c);
     inline void InRawTextEndTagOpen(unsigned char c);
     inline void InRawTextEndTagName(unsigned char c);
+    inline void InScriptEscapeStart(unsigned char c);
+    inline void InScriptEscapeStartDash(unsigned char c);
+    inline void InScriptEscaped();
+    inline void InScriptEscapedDash(unsigned char c);
+    inline void InScriptEscapedDashDash(unsigned char c);
+    inline void InScriptEscapedLessThanSign(unsigned char c);
+    inline void InScriptDoubleEscapeName(unsigned char c);
+    inline State RawTextBack() const;
 
     inline unsigned char CurrentByte() const;
     inline void Consume(State next);
@@ -152,5 +167,10 @@ private:
     bool attributeOpen_ = false;
     const char* rawTextEnd_ = "";   // "script" or "style" while in their contents
     int rawTextMatched_ = 0;
+    // In a script's "<!--" (escaped), and within that after a "<script" (double escaped,
+    // where "</script" does not end the script); "-->" leaves both.
+    bool scriptEscaped_ = false;
+    bool scriptDoubleEscaped_ = false;
+    int escapeNameStart_ = 0;   // the letters after "<" or "</" in an escaped script
     HtmlToken token_;
 };

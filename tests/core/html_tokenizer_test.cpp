@@ -118,6 +118,17 @@ TEST(HtmlTokenizer, ReadsScriptAndStyleContentsAsNothingUpToTheirEndTag)
         {"<script>never closed <a href=x>", "<script>"},
         {"<script>x</script", "<script>"},
         {"<scripts><a href=x>", "<scripts><a href=[x]>"},
+        // A "<script" inside a script's "<!--" hides the next "</script>".
+        {"<script><!--<script></script><a href=\"x.mid\">t</a></script><a href=\"y.mid\">y</a>",
+         "<script></script><a href=[y.mid]>{y}</a>"},
+        {"<script><!-- x --></script><a href=y>", "<script></script><a href=[y]>"},
+        {"<script><!--<SCRIPT >--></script>t", "<script></script>{t}"},
+        {"<script><!--<script>--><a href=x></script>t", "<script></script>{t}"},
+        {"<script><!--<script></script><a href=x>", "<script>"},
+        {"<script><!--<scripts></script>t", "<script></script>{t}"},
+        {"<script><!--<script></scripts></script><a href=x></script>t", "<script></script>{t}"},
+        {"<script><!-<script></script>t", "<script></script>{t}"},
+        {"<style><!--<script></style>t", "<style></style>{t}"},
     };
     ExpectTokens(cases, std::size(cases));
 }
