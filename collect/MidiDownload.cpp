@@ -86,7 +86,7 @@ int IsMidiLink(const char* url)
     return parts.query.Defined() && HasMidiQueryValue(parts.query) ? 1 : 0;
 }
 
-int DownloadMidi(const char* url, int* number)
+int DownloadMidi(const char* url, int* number, HopCheck mayFollow)
 {
     if (!IsMidiLink(url) || IsUrlHeld(url))
         return 0;
@@ -95,7 +95,7 @@ int DownloadMidi(const char* url, int* number)
     TemporaryFileName(".tunehound", temporaryName, sizeof temporaryName);
     SavedFilePath(temporaryName, temporaryPath);
     MidiBodyFile body(temporaryPath);
-    const HttpOutcome outcome = RunGetSequence(url, body);
+    const HttpOutcome outcome = RunGetSequence(url, body, mayFollow);
     Sha256Digest digest;
     if (outcome != HttpComplete || !body.Finish(&digest)) {
         ReportUnsaved(url, outcome, body.Refusal());

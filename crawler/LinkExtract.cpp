@@ -44,7 +44,7 @@ void CollectMidiLink(const ResolvedLink& link)
     if (g_searching.load() != 1 || !MeetMidiLink(link.url) || !RobotsAllow(link.url))
         return;
     int number = 0;
-    if (DownloadMidi(link.url, &number))
+    if (DownloadMidi(link.url, &number, RobotsPermit))
         CatalogueDownload(number, link.title, link.url);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "crawler/RobotsCheck.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 
@@ -42,7 +43,7 @@ HttpOutcome FetchPage(const char* url)
     PageUrl[0] = '\0';
     PageContentType[0] = '\0';
     PageReceiver receiver;
-    const HttpOutcome outcome = RunGetSequence(url, receiver);
+    const HttpOutcome outcome = RunGetSequence(url, receiver, RobotsPermit);
     // A failed fetch presents an empty page, so the previous page is not scanned again.
     PageLength = ResponseBegan(outcome) ? static_cast<unsigned int>(receiver.Length()) : 0;
     if (outcome == HttpClientUnavailable)

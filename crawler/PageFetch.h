@@ -12,5 +12,6 @@ extern unsigned int PageLength;
 extern char PageUrl[256];
 extern char PageContentType[256];
 
-// Fetches url into PageBuffer and shows its text; gives how the GET went.
+// Fetches url into PageBuffer and shows its text; gives how the GET went. Each redirect's
+// hop is asked of its robots.txt before it is requested.
 HttpOutcome FetchPage(const char* url);

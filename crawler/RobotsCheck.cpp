@@ -24,12 +24,12 @@ public:
 };
 
 // A body cut by a time limit still holds rules; any final status but 2xx and 5xx lets
-// everything through, as a 4xx does.
+// everything through, as a 4xx does. Its redirects are followed without asking robots.txt.
 RobotsFetchOutcome FetchRobotsTxt(const char* url, unsigned char* buffer, unsigned int capacity,
                                   unsigned int* length)
 {
     RobotsReceiver receiver(buffer, capacity);
-    const HttpOutcome outcome = PerformGet(url, receiver);
+    const HttpOutcome outcome = GetFollowingRedirects(url, receiver, nullptr, nullptr);
     if (outcome == HttpStopped)
         return RobotsFetchStopped;
     if (!ResponseBegan(outcome))
@@ -48,11 +48,16 @@ RobotsGate& Gate()
 
 }  // namespace
 
+bool RobotsPermit(const char* url)
+{
+    return !robotsRead.load() || Gate().MayFetch(url);
+}
+
 int RobotsAllow(const char* url)
 {
-    if (!robotsRead.load() || Gate().MayFetch(url))
+    if (RobotsPermit(url))
         return 1;
-    ShowFetchStatus(url, "はrobots.txtにより除外されました。");
+    ShowRobotsExclusion(url);
     return 0;
 }
 

@@ -5,6 +5,8 @@
 // 1 when url may be fetched; 0 after showing in the status line that robots.txt excludes
 // it. The first question for an origin GETs its /robots.txt, without a status line.
 int RobotsAllow(const char* url);
+// The same without a status line: the check of each redirect's hop (a HopCheck).
+bool RobotsPermit(const char* url);
 
 // Whether robots.txt is read at all (tunehound-cli search --no-robots turns it off).
 void ReadRobotsTxt(bool read);

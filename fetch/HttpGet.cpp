@@ -13,6 +13,11 @@ void ShowFetchStatus(const char* url, const char* phrase)
     ActiveWindow().SetText(IDC_STATUS, status);
 }
 
+void ShowRobotsExclusion(const char* url)
+{
+    ShowFetchStatus(url, "はrobots.txtにより除外されました。");
+}
+
 namespace {
 
 // Reports the GET in the status line around the receiver that takes it.
@@ -44,11 +49,14 @@ private:
 
 }  // namespace
 
-HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver)
+HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow)
 {
     StatusReport report(url, receiver);
-    const HttpOutcome outcome = PerformGet(url, report);
-    if (outcome == HttpCannotOpen || outcome == HttpStopped)
+    bool hopRefused = false;
+    const HttpOutcome outcome = GetFollowingRedirects(url, report, mayFollow, &hopRefused);
+    if (hopRefused)
+        ShowRobotsExclusion(url);
+    else if (outcome == HttpCannotOpen || outcome == HttpStopped)
         ShowFetchStatus(url, "の読み込みに失敗しました。");
     return outcome;
 }

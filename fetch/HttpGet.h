@@ -3,18 +3,23 @@
 
 #include <cstddef>
 
+#include "fetch/RedirectChain.h"
 #include "platform/HttpClient.h"
 
 // Bytes a page fetch reads at most: the size of the PageBuffer.
 constexpr unsigned int PageBufferSize = 262144;
 
-// GETs url into receiver, showing in the status line the URL followed by "の読み込み中です。"
-// before it is opened, "を読み込みました。" once the final response has begun, and
-// "の読み込みに失敗しました。" when none began or a stop ended the GET.
-HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver);
+// GETs url into receiver, redirects followed while mayFollow allows their hops
+// (GetFollowingRedirects), showing in the status line the URL followed by "の読み込み中です。"
+// before it is opened, then "を読み込みました。" once the final response has begun,
+// "の読み込みに失敗しました。" when none began or a stop ended the GET, or
+// "はrobots.txtにより除外されました。" when mayFollow refused a hop.
+HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow);
 
 // Shows url followed by phrase in the status line.
 void ShowFetchStatus(const char* url, const char* phrase);
+// Shows that robots.txt excludes url.
+void ShowRobotsExclusion(const char* url);
 
 // 1 when a response began: the body, whole or not, is what the receiver took.
 int ResponseBegan(HttpOutcome outcome);

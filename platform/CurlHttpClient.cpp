@@ -16,7 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long MaxRedirects = 10;
 constexpr int GetLimitMilliseconds = 120000;
 constexpr int StallWindowMilliseconds = 30000;
 constexpr unsigned long StallWindowBytes = 1020;   // 34 bytes a second over the window
@@ -62,6 +61,11 @@ bool StartsWithIgnoringCase(const char* text, size_t length, const char* prefix)
     return true;
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // One GET: who receives it and what has arrived so far.
 struct Transfer {
     Transfer(CURL* easy, HttpReceiver& receiver) : easy(easy), receiver(receiver) {}
@@ -76,7 +80,7 @@ struct Transfer {
     unsigned long bodyBytes = 0;
     bool opened = false;
     bool declined = false;        // the receiver wanted no more
-    bool locationSeen = false;
+    std::string location;         // of the response being read
 };
 
 // Tells the receiver once that the final response has begun; false when it wants none of it.
@@ -85,7 +89,7 @@ bool Transfer::MarkOpened()
     if (opened)
         return !declined;
     opened = true;
-    HttpResponse response = {0, "", ""};
+    HttpResponse response = {0, "", "", location.c_str()};
     char* finalUrl = nullptr;
     char* contentType = nullptr;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
@@ -97,16 +101,23 @@ bool Transfer::MarkOpened()
     return !declined;
 }
 
-// The response that ends the headers is the final one unless it is informational (1xx) or
-// a redirect that libcurl goes on to follow (3xx with a Location). False ends the GET.
+// The response that ends the headers is the GET's unless it is informational (1xx).
+// False ends the GET.
 bool Transfer::NoteHeaderLine(const char* line, size_t lineLength)
 {
     if (StartsWithIgnoringCase(line, lineLength, "http/")) {
-        locationSeen = false;
+        location.clear();
         return true;
     }
+    constexpr size_t NameLength = sizeof "location:" - 1;
     if (StartsWithIgnoringCase(line, lineLength, "location:")) {
-        locationSeen = true;
+        size_t start = NameLength;
+        size_t end = lineLength;
+        while (start < end && IsBlank(line[start]))
+            ++start;
+        while (end > start && IsBlank(line[end - 1]))
+            --end;
+        location.assign(line + start, end - start);
         return true;
     }
     const bool endOfHeaders = (lineLength == 2 && line[0] == '\r' && line[1] == '\n') ||
@@ -116,9 +127,7 @@ bool Transfer::NoteHeaderLine(const char* line, size_t lineLength)
     long status = 0;
     if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
         return true;
-    const bool informational = status >= 100 && status < 200;
-    const bool followedRedirect = status >= 300 && status < 400 && locationSeen;
-    return informational || followedRedirect || MarkOpened();
+    return (status >= 100 && status < 200) || MarkOpened();
 }
 
 bool Transfer::TakeBody(const unsigned char* bytes, size_t length)
@@ -149,7 +158,10 @@ size_t ReceiveBody(char* data, size_t size, size_t items, void* context)
 // arrive, which starts again whenever they have.
 class TransferLimits {
 public:
-    TransferLimits() : scale_(std::max(1, limitScale.load())) {}
+    explicit TransferLimits(Clock::time_point chainStart)
+        : scale_(std::max(1, limitScale.load())), start_(chainStart)
+    {
+    }
 
     bool Exceeded(unsigned long received)
     {
@@ -171,8 +183,8 @@ private:
     }
 
     const int scale_;
-    const Clock::time_point start_ = Clock::now();
-    Clock::time_point windowStart_ = start_;
+    const Clock::time_point start_;
+    Clock::time_point windowStart_ = Clock::now();
     unsigned long windowBytes_ = 0;
 };
 
@@ -185,15 +197,15 @@ public:
 
     // Sets the handles up on first use; false when libcurl cannot serve a GET.
     bool Ready();
-    HttpOutcome Get(const char* url, HttpReceiver& receiver);
+    HttpOutcome Get(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
     void TrustCertificates(const char* pem);
 
 private:
     bool Configure();
     bool ApplyTrustedCertificates();
     bool Prepare(const char* url, Transfer& transfer);
-    CURLcode Drive(Transfer& transfer);
-    CURLcode RunUntilDone(Transfer& transfer);
+    CURLcode Drive(Transfer& transfer, HttpChainStart chainStart);
+    CURLcode RunUntilDone(Transfer& transfer, HttpChainStart chainStart);
     CURLcode DoneResult();
     void Release();
 
@@ -226,9 +238,6 @@ bool CurlSession::Configure()
         curl_easy_setopt(easy_, CURLOPT_PROXY, ""),
         curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*"),
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https"),
-        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L),
-        curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, MaxRedirects),
         // Every encoding libcurl can decode; the callbacks see the decoded body.
         curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""),
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L),
@@ -271,7 +280,7 @@ void CurlSession::Release()
     target_ = nullptr;
 }
 
-HttpOutcome CurlSession::Get(const char* url, HttpReceiver& receiver)
+HttpOutcome CurlSession::Get(const char* url, HttpReceiver& receiver, HttpChainStart chainStart)
 {
     Transfer transfer(easy_, receiver);
     receiver.Opening();
@@ -279,7 +288,7 @@ HttpOutcome CurlSession::Get(const char* url, HttpReceiver& receiver)
         return HttpStopped;
     if (!Prepare(url, transfer))
         return HttpCannotOpen;
-    const CURLcode result = Drive(transfer);
+    const CURLcode result = Drive(transfer, chainStart);
     if (result == CURLE_ABORTED_BY_CALLBACK)
         return HttpStopped;
     if (transfer.declined)
@@ -311,7 +320,7 @@ bool CurlSession::Prepare(const char* url, Transfer& transfer)
 
 // A transfer ended on request gives CURLE_ABORTED_BY_CALLBACK, one out of time
 // CURLE_OPERATION_TIMEDOUT.
-CURLcode CurlSession::Drive(Transfer& transfer)
+CURLcode CurlSession::Drive(Transfer& transfer, HttpChainStart chainStart)
 {
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
         return CURLE_FAILED_INIT;
@@ -319,7 +328,7 @@ CURLcode CurlSession::Drive(Transfer& transfer)
         std::lock_guard<std::mutex> guard(drivingLock);
         drivingMulti = multi_;
     }
-    const CURLcode result = RunUntilDone(transfer);
+    const CURLcode result = RunUntilDone(transfer, chainStart);
     {
         std::lock_guard<std::mutex> guard(drivingLock);
         drivingMulti = nullptr;
@@ -328,9 +337,9 @@ CURLcode CurlSession::Drive(Transfer& transfer)
     return result;
 }
 
-CURLcode CurlSession::RunUntilDone(Transfer& transfer)
+CURLcode CurlSession::RunUntilDone(Transfer& transfer, HttpChainStart chainStart)
 {
-    TransferLimits limits;
+    TransferLimits limits(chainStart);
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi_, &running) != CURLM_OK)
@@ -366,13 +375,13 @@ CurlSession& Session()
 
 }  // namespace
 
-HttpOutcome PerformGet(const char* url, HttpReceiver& receiver)
+HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart)
 {
     std::lock_guard<std::mutex> guard(sessionLock);
     CurlSession& session = Session();
     if (!session.Ready())
         return HttpClientUnavailable;
-    return session.Get(url, receiver);
+    return session.Get(url, receiver, chainStart);
 }
 
 void InterruptTransfers()

@@ -2,6 +2,7 @@
 // to the next, nothing cached on disk, the decoded body handed to the caller piece by piece.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 enum HttpOutcome {
@@ -16,11 +17,12 @@ enum HttpOutcome {
     HttpComplete,            // the whole body arrived
 };
 
-// The final response of a GET, redirects followed.
+// The response of a GET (a redirect is a response like any other).
 struct HttpResponse {
     long status;               // 200, 404, ...
     const char* finalUrl;      // the URL it came from
     const char* contentType;   // its Content-Type, "" when it has none
+    const char* location;      // its Location as sent, blanks around it cut; "" when none
 };
 
 // What a GET reports while it runs and where its body goes, on the calling thread.
@@ -28,7 +30,7 @@ class HttpReceiver {
 public:
     // The client is ready and the URL is about to be opened.
     virtual void Opening() = 0;
-    // The final response has begun; false when none of it is wanted (the GET ends).
+    // The response has begun; false when none of it is wanted (the GET ends).
     virtual bool Opened(const HttpResponse& response) = 0;
     // The next bytes of the decoded body; false when no more is wanted (the GET ends).
     virtual bool Take(const unsigned char* bytes, std::size_t length) = 0;
@@ -37,12 +39,15 @@ protected:
     ~HttpReceiver() = default;
 };
 
-// GETs url, an http or https URL with its scheme (also across at most 10 redirects;
-// certificates checked against the system's CA bundle), sending User-Agent
-// Tunehound/<version>. Spaces and bytes above 0x7E in the URL go out percent-encoded.
-// A GET ends after 120 s, redirects included, and as soon as fewer than 1020 bytes
-// (34 a second) arrived in 30 s.
-HttpOutcome PerformGet(const char* url, HttpReceiver& receiver);
+// When the first GET of a chain of redirects began: the chain's time limit runs from it.
+using HttpChainStart = std::chrono::steady_clock::time_point;
+
+// GETs url, an http or https URL with its scheme (certificates checked against the system's
+// CA bundle), sending User-Agent Tunehound/<version>; a redirect is not followed, its
+// Location is in the response. Spaces and bytes above 0x7E in the URL go out
+// percent-encoded. A GET ends 120 s after chainStart, and as soon as fewer than 1020 bytes
+// (34 a second) arrived in 30 s of it.
+HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
 
 // Ends the transfer in progress at once, and makes every later GET stop without a
 // connection until ResumeTransfers.

@@ -37,6 +37,11 @@ std::string Gzipped(const std::string& text)
     return out;
 }
 
+HttpOutcome GetOnce(const char* url, HttpReceiver& receiver)
+{
+    return PerformGet(url, receiver, std::chrono::steady_clock::now());
+}
+
 // Records what a GET hands over, and wants no more from the moment it is told to stop.
 class RecordingReceiver final : public HttpReceiver {
 public:
@@ -51,6 +56,7 @@ public:
         status = response.status;
         finalUrl = response.finalUrl;
         contentType = response.contentType;
+        location = response.location;
         return wantsBody_;
     }
     bool Take(const unsigned char* bytes, std::size_t length) override
@@ -62,6 +68,7 @@ public:
     long status = 0;
     std::string finalUrl;
     std::string contentType;
+    std::string location;
     std::string body;
 
 private:
@@ -95,10 +102,12 @@ TEST_F(HttpClientTest, SuccessiveGetsToOneHostShareOneConnection)
 
     FetchPage(server.Url("/a.html").c_str());
     FetchPage(server.Url("/moved.html").c_str());
-    EXPECT_EQ(PerformGet(server.Url("/song.mid").c_str(), song), HttpComplete);
+    EXPECT_EQ(GetOnce(server.Url("/song.mid").c_str(), song), HttpComplete);
     FetchPage(server.Url("/missing.html").c_str());
 
-    EXPECT_EQ(server.Requests().size(), 5u);
+    // The redirect's hop asks the origin's robots.txt first.
+    EXPECT_EQ(server.Requests().size(), 6u);
+    EXPECT_EQ(server.RequestCount("/robots.txt"), 1);
     EXPECT_EQ(server.ConnectionCount(), 1);
     EXPECT_EQ(song.body, FixtureSongBytes());
 }
@@ -113,7 +122,7 @@ TEST_F(HttpClientTest, CompressedBodiesArriveDecoded)
     RecordingReceiver song;
 
     FetchPage(server.Url("/big.html").c_str());
-    ASSERT_EQ(PerformGet(server.Url("/song.mid").c_str(), song), HttpComplete);
+    ASSERT_EQ(GetOnce(server.Url("/song.mid").c_str(), song), HttpComplete);
 
     EXPECT_EQ(PageLength, PageBufferSize);
     EXPECT_EQ(std::string(PageBuffer), std::string(PageBufferSize - 1, 'a'));
@@ -194,23 +203,32 @@ TEST_F(HttpClientTest, AGetSaysHowItEndedAndWhatTheResponseWas)
     const std::string song = server.Url("/song.mid");
 
     RecordingReceiver whole;
-    EXPECT_EQ(PerformGet(server.Url("/moved.mid").c_str(), whole), HttpComplete);
+    EXPECT_EQ(GetOnce(song.c_str(), whole), HttpComplete);
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.finalUrl, song);
     EXPECT_EQ(whole.contentType, "audio/midi");
+    EXPECT_EQ(whole.location, "");
     EXPECT_EQ(whole.body, FixtureSongBytes());
 
+    // A redirect is a response of its own: the GET does not follow it.
+    RecordingReceiver moved;
+    EXPECT_EQ(GetOnce(server.Url("/moved.mid").c_str(), moved), HttpComplete);
+    EXPECT_EQ(moved.status, 302);
+    EXPECT_EQ(moved.finalUrl, server.Url("/moved.mid"));
+    EXPECT_EQ(moved.location, "/song.mid");
+    EXPECT_EQ(server.RequestCount("/song.mid"), 1);
+
     RecordingReceiver missing;
-    EXPECT_EQ(PerformGet(server.Url("/none.mid").c_str(), missing), HttpComplete);
+    EXPECT_EQ(GetOnce(server.Url("/none.mid").c_str(), missing), HttpComplete);
     EXPECT_EQ(missing.status, 404);
 
     RecordingReceiver noBody(false);
-    EXPECT_EQ(PerformGet(song.c_str(), noBody), HttpDeclined);
+    EXPECT_EQ(GetOnce(song.c_str(), noBody), HttpDeclined);
     EXPECT_EQ(noBody.status, 200);
     EXPECT_TRUE(noBody.body.empty());
 
     RecordingReceiver firstBytes(true, 10);
-    EXPECT_EQ(PerformGet(server.Url("/big.html").c_str(), firstBytes), HttpDeclined);
+    EXPECT_EQ(GetOnce(server.Url("/big.html").c_str(), firstBytes), HttpDeclined);
     EXPECT_LT(firstBytes.body.size(), 100000u);
 
     // The connection closes after 50 of the 100 bytes the headers announce.
@@ -218,7 +236,7 @@ TEST_F(HttpClientTest, AGetSaysHowItEndedAndWhatTheResponseWas)
                              std::string(50, 's'),
                          1000, 1, milliseconds(0));
     RecordingReceiver cut;
-    EXPECT_EQ(PerformGet(short_.Url("/short.mid").c_str(), cut), HttpCut);
+    EXPECT_EQ(GetOnce(short_.Url("/short.mid").c_str(), cut), HttpCut);
     EXPECT_EQ(cut.body, std::string(50, 's'));
 }
 

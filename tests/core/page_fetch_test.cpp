@@ -84,6 +84,41 @@ TEST_F(PageFetchTest, FollowsRedirectsUpToTen)
     EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), "arrived");
 }
 
+// 301, 302, 303, 307 and 308 lead on, their Location resolved against the hop's URL with
+// its fragment cut; any other 3xx is the page itself.
+TEST_F(PageFetchTest, TheFiveRedirectStatusesLeadOnAndOtherAnswersAreThePage)
+{
+    server.AddPage("/dir/target.html", "arrived");
+    const struct {
+        int status;
+        const char* location;
+        bool followed;
+    } cases[] = {
+        {301, "target.html", true},        {302, "/dir/target.html#part", true},
+        {303, "./target.html", true},      {307, "../dir/./target.html", true},
+        {308, "//127.0.0.1:PORT/dir/target.html", true},
+        {300, "target.html", false},       {305, "target.html", false},
+    };
+    for (const auto& c : cases) {
+        std::string location = c.location;
+        const size_t port = location.find("PORT");
+        if (port != std::string::npos)
+            location.replace(port, 4, std::to_string(server.Port()));
+        SCOPED_TRACE(std::to_string(c.status) + " " + location);
+        const std::string path = "/dir/hop" + std::to_string(c.status);
+        server.AddRedirect(path, location, c.status);
+        const std::string url = server.Url(path);
+        const int arrivalsBefore = server.RequestCount("/dir/target.html");
+
+        FetchPage(url.c_str());
+
+        EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + read);
+        EXPECT_EQ(server.RequestCount("/dir/target.html") - arrivalsBefore, c.followed ? 1 : 0);
+        EXPECT_EQ(std::string(PageUrl), c.followed ? server.Url("/dir/target.html") : url);
+        EXPECT_EQ(std::string(PageBuffer), c.followed ? "arrived" : "");
+    }
+}
+
 TEST_F(PageFetchTest, ABodyOverTheBufferIsCutAndTheTransferEndsThere)
 {
     // The rest of the body is held back: a client that read on past the full buffer would

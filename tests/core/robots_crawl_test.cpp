@@ -104,4 +104,70 @@ TEST_F(RobotsCrawlTest, AServerErrorExcludesEverythingUntilTheNextStart)
     EXPECT_EQ(server.RequestCount("/second.html"), 1);
 }
 
+// Each hop of a redirect is asked of its own origin's robots.txt before its GET; the
+// requested URL carries the verdict and the hops in between are never visited.
+TEST_F(RobotsCrawlTest, EveryHopOfARedirectIsAskedOfItsRobotsTxt)
+{
+    const struct {
+        const char* name;
+        std::string robots;   // the target host's
+        int status;
+        std::string target;   // the path on it the redirects end at
+        bool fetched;
+    } cases[] = {
+        {"a target host whose robots.txt answers 500", "down", 500, "/page.html", false},
+        {"a disallowed path", "User-agent: *\nDisallow: /private/\n", 200, "/private/p.html", false},
+        {"a disallowed song", "User-agent: *\nDisallow: /private/\n", 200, "/private/s.mid", false},
+        {"an allowed page", "User-agent: *\nDisallow: /private/\n", 200, "/open/p.html", true},
+        {"an allowed song", "User-agent: *\nDisallow: /private/\n", 200, "/open/s.mid", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureServer start;
+        FixtureServer target;
+        const bool song = c.target.find(".mid") != std::string::npos;
+        const std::string ring = song ? "/ring.mid" : "/ring.cgi";
+        start.AddPage("/", "<a href=\"" + ring + "\">next</a>");
+        start.AddRedirect(ring, start.Url("/hop"), 301);
+        start.AddRedirect("/hop", target.Url(c.target), 302);
+        target.AddPage("/robots.txt", c.robots, c.status, "text/plain");
+        target.AddPage(c.target, song ? FixtureSongBytes() : "arrived", 200,
+                       song ? "audio/midi" : "text/html");
+
+        Search(start.Url("/"));
+
+        const std::string requested = start.Url(ring);
+        EXPECT_EQ(Excluded(requested), !c.fetched);
+        EXPECT_FALSE(Excluded(start.Url("/hop")));
+        EXPECT_EQ(target.RequestCount("/robots.txt"), 1);
+        EXPECT_EQ(target.RequestCount(c.target), c.fetched ? 1 : 0);
+        EXPECT_EQ(target.Requests().front().path, "/robots.txt");
+        EXPECT_EQ(start.RequestCount("/hop"), 1);
+        const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+        const auto shown = std::find(statuses.begin(), statuses.end(), requested + "の読み込み中です。");
+        ASSERT_NE(shown, statuses.end());
+        EXPECT_EQ(shown[1], requested + (c.fetched ? "を読み込みました。" : excluded));
+        for (const std::string& status : statuses)
+            EXPECT_EQ(status.find(start.Url("/hop")), std::string::npos) << status;
+    }
+}
+
+// The rules of robots.txt reached through redirects are the first origin's; their hops are
+// not asked of robots.txt themselves.
+TEST_F(RobotsCrawlTest, RobotsTxtFollowsItsOwnRedirectsWithoutAskingThem)
+{
+    FixtureServer rules;
+    ServeSite(server, {"/open.html", "/private/p.html"});
+    server.AddRedirect("/robots.txt", rules.Url("/rules.txt"), 301);
+    rules.AddPage("/rules.txt", "User-agent: *\nDisallow: /private/\n", 200, "text/plain");
+
+    Search(server.Url("/"));
+
+    EXPECT_EQ(rules.RequestCount("/rules.txt"), 1);
+    EXPECT_EQ(rules.RequestCount("/robots.txt"), 0);
+    EXPECT_EQ(server.RequestCount("/open.html"), 1);
+    EXPECT_EQ(server.RequestCount("/private/p.html"), 0);
+    EXPECT_TRUE(Excluded(server.Url("/private/p.html")));
+}
+
 }  // namespace

@@ -1,0 +1,22 @@
+// A GET that follows redirects itself, one GET per hop, so that each hop can be asked about
+// before it is requested.
+#pragma once
+
+#include "platform/HttpClient.h"
+
+// Redirects followed at most; the next one fails the GET.
+constexpr int MostRedirects = 10;
+
+// Whether the GET may go on to url, the normal form of a redirect's target; asked before
+// that hop's request.
+using HopCheck = bool (*)(const char* url);
+
+// GETs url and follows the redirects it answers with (301, 302, 303, 307 and 308 with a
+// Location, resolved against the hop's URL, fragment cut) until a response that is none:
+// that one, and only that one, reaches receiver, whose Opening comes once, before the
+// first GET. The chain ends 120 s after its first GET began. An 11th redirect, or a
+// Location that does not resolve to an http or https URL of at most 255 bytes, ends it as
+// HttpCannotOpen; so does a hop that mayFollow refuses (null allows every hop), with
+// *hopRefused set (hopRefused may be null when mayFollow is).
+HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
+                                  bool* hopRefused);
