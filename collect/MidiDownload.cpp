@@ -14,21 +14,14 @@
 #include "textutil/AsciiCase.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
-#include "textutil/UrlParts.h"
+#include "textutil/UrlFileType.h"
 
 namespace {
 
 const char* const midiExtensions[] = {".mid", ".midi", ".kar"};
+constexpr FileTypeSuffixes MidiFileType{midiExtensions, 3};
 
 constexpr int TemporaryNameSize = 64;
-
-bool EndsWithMidiExtension(const char* text, int length)
-{
-    for (const char* extension : midiExtensions)
-        if (EndsWithIgnoringAsciiCase(std::string_view(text, static_cast<std::size_t>(length)), extension))
-            return true;
-    return false;
-}
 
 // Every MIDI link holds ".m" or ".k" in some letter case, most other links do not: they are
 // told apart without splitting them.
@@ -40,22 +33,6 @@ bool MayBeMidiLink(const char* url)
             return true;
     }
     return false;
-}
-
-// A value is the text after the first "=" of a piece of the query between "&"s.
-bool HasMidiQueryValue(UrlPart query)
-{
-    const char* end = query.start + query.length;
-    for (const char* piece = query.start;;) {
-        const char* ampersand = FindByte(piece, end, '&');
-        const char* pieceEnd = ampersand ? ampersand : end;
-        const char* equals = FindByte(piece, pieceEnd, '=');
-        if (equals && EndsWithMidiExtension(equals + 1, static_cast<int>(pieceEnd - equals - 1)))
-            return true;
-        if (!ampersand)
-            return false;
-        piece = ampersand + 1;
-    }
 }
 
 // The status line (after "を読み込みました。") or the box of a download that saved nothing.
@@ -78,12 +55,7 @@ void ReportUnsaved(const char* url, HttpOutcome outcome, MidiBodyFile::Verdict r
 // The path, or a value of the query, ends in a MIDI file's extension; no escape is decoded.
 int IsMidiLink(const char* url)
 {
-    if (!MayBeMidiLink(url))
-        return 0;
-    const UrlParts parts = SplitUrl(url, static_cast<int>(std::strlen(url)));
-    if (EndsWithMidiExtension(parts.path.start, parts.path.length))
-        return 1;
-    return parts.query.Defined() && HasMidiQueryValue(parts.query) ? 1 : 0;
+    return MayBeMidiLink(url) ? NamesFileType(url, MidiFileType) : 0;
 }
 
 int DownloadMidi(const char* url, int* number, HopCheck mayFollow)

@@ -7,31 +7,36 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/UrlResolve.h"
 #include "textutil/TextScan.h"
+#include "textutil/UrlFileType.h"
 
 namespace {
 
-// Every marker the policy tests, in one set, so that a URL is scanned once for all of them:
-// 22 media markers, 3 JavaScript markers, the personal-page marker, 5 penalty markers and 4
-// bonus markers.
+// Pictures, sounds, videos, programs and documents: a URL that names one is no page. Its
+// type is judged by the file's name alone, so that "kdump3.html" or "/jpgallery/" is a page.
+const char* const mediaSuffixes[] = {
+    ".gif", ".jpg", ".jpeg", ".wav", ".aif", ".aiff", ".mp3", ".ram", ".mpg", ".exe", ".pdf",
+};
+constexpr FileTypeSuffixes MediaFileType{mediaSuffixes, 11};
+
+// Every marker the policy tests in the URL's text, in one set, so that a URL is scanned
+// once for all of them: 3 JavaScript markers, the personal-page marker, 5 penalty markers
+// and 4 bonus markers.
 const char* const markerTexts[] = {
-    ".gif", "jpg", ".GIF", "JPG", ".wav", ".aif", "mp3", ".WAV", ".AIF", "MP3", ".ram", ".mpg",
-    ".RAM", ".MPG", ".exe", ".EXE", ".pdf", ".PDF", ".zip", ".lzh", ".ZIP", ".LZH",
     "JavaScript", "javascript", "JAVASCRIPT",
     "/~",
     ".edu", "yahoo", "%", "webring", "slashdot",
     "midi", "MIDI", "music", "MUSIC",
 };
-static_assert(sizeof markerTexts / sizeof *markerTexts == 35, "the lists' sizes below");
+static_assert(sizeof markerTexts / sizeof *markerTexts == 13, "the lists' sizes below");
 
 constexpr unsigned long long Markers(int first, int count)
 {
     return ((1ull << count) - 1) << first;
 }
-constexpr unsigned long long MediaMarkers = Markers(0, 22);
-constexpr unsigned long long JavaScriptMarkers = Markers(22, 3);
-constexpr unsigned long long PersonalPageMarkers = Markers(25, 1);
-constexpr unsigned long long PenaltyMarkers = Markers(26, 5);
-constexpr unsigned long long BonusMarkers = Markers(31, 4);
+constexpr unsigned long long JavaScriptMarkers = Markers(0, 3);
+constexpr unsigned long long PersonalPageMarkers = Markers(3, 1);
+constexpr unsigned long long PenaltyMarkers = Markers(4, 5);
+constexpr unsigned long long BonusMarkers = Markers(9, 4);
 
 const PatternSet UrlMarkers(markerTexts);
 
@@ -82,7 +87,7 @@ void AddStock(const char* url)
     if (!PassesListTests(url))
         return;
     const unsigned long long markers = UrlMarkers.FoundIn(url);
-    if ((markers & (MediaMarkers | JavaScriptMarkers)) == 0)
+    if ((markers & JavaScriptMarkers) == 0 && NotMediaFile(url) == 1)
         AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)));
 }
 
@@ -93,7 +98,7 @@ int IsAdmissible(const char* url)
 
 int NotMediaFile(const char* url)
 {
-    return UrlMarkers.FoundIn(url) & MediaMarkers ? 0 : 1;
+    return NamesFileType(url, MediaFileType) ? 0 : 1;
 }
 
 int NotJavaScript(const char* url)

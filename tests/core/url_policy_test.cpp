@@ -43,11 +43,6 @@ TEST_F(UrlPolicyTest, AdmitsOnlyNewNonMediaNonScriptUrls)
         {"http://host/queued.html/", 1},
         {"http://host/seen.html", 0},
         {"http://host/seen.htmL", 1},
-        {"http://host/photos/jpg/index.html", 0},
-        {"http://host/a.Gif", 1},
-        {"http://host/a.gif", 0},
-        {"http://mp3.host/", 0},
-        {"http://host/x.LZH", 0},
         {"http://host/dir/song.mid", 1},
         {"javascript:void(0)", 0},
         {"http://host/?go=JavaScript", 0},
@@ -56,6 +51,49 @@ TEST_F(UrlPolicyTest, AdmitsOnlyNewNonMediaNonScriptUrls)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsAdmissible(c.first.c_str()), c.second) << c.first;
+}
+
+// A media type is the end of the path's last segment or of a query value, never text
+// elsewhere in the URL.
+TEST_F(UrlPolicyTest, RefusesMediaFilesByTheirTypeAlone)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"http://host/csound/kdump3.html", 1},
+        {"http://host/mp3in.html", 1},
+        {"http://host/mp3_midi/index.html", 1},
+        {"http://host/jpgallery/", 1},
+        {"http://host/jpgallery.html", 1},
+        {"http://host/photos/jpg/index.html", 1},
+        {"http://mp3.host/", 1},
+        {"http://host/x.jpg/", 1},
+        {"http://host/view?a.jpg", 1},
+        {"http://host/p.html#a.jpg", 1},
+        {"http://host/x.LZH", 1},
+        {"http://host/songs.zip", 1},
+        {"http://host/photo.JPG", 0},
+        {"http://host/a.Gif", 0},
+        {"http://host/a.gif", 0},
+        {"http://host/p.jpeg", 0},
+        {"http://host/tune.mp3", 0},
+        {"http://host/s.AIFF", 0},
+        {"http://host/x.aif", 0},
+        {"http://host/v.wav", 0},
+        {"http://host/r.ram", 0},
+        {"http://host/m.MPG", 0},
+        {"http://host/setup.exe", 0},
+        {"http://host/doc.pdf", 0},
+        {"http://host/img.cgi?file=a.jpg", 0},
+        {"http://host/img.cgi?x=1&file=a.jpg", 0},
+        {"http://host/img.cgi?file=a.jpg&x=1", 0},
+        {"http://host/img.cgi?file=a.jpg.html", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NotMediaFile(c.first), c.second) << c.first;
+        EXPECT_EQ(IsAdmissible(c.first), c.second) << c.first;
+    }
+    AddStock("http://host/mp3_midi/index.html");
+    AddStock("http://host/img.cgi?file=a.jpg");
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://host/mp3_midi/index.html"}));
 }
 
 TEST_F(UrlPolicyTest, ScoresFavourMusicAndPersonalPagesAndPutTheCurrentDirectoryLast)
