@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "fetch/HttpGet.h"
-
 constexpr int LinkPageAnchors = 5000;
+// The page's size, its NUL included: the page limit of earlier versions.
+constexpr int LinkPageBytes = 262144;
 
 inline std::string BuildLinkPage()
 {
@@ -18,8 +18,8 @@ inline std::string BuildLinkPage()
                 std::to_string(i) + "</a>\n";
     }
     page += "</body></html>\n";
-    while (page.size() < PageBufferSize - 1)
+    while (page.size() < LinkPageBytes - 1)
         page += "<!-- filler -->";
-    page.resize(PageBufferSize - 1);
+    page.resize(LinkPageBytes - 1);
     return page;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int FullPage = PageBufferSize - 1;
+constexpr int FullPage = LinkPageBytes - 1;
 
 // The link page's first size bytes after prefix.
 std::string AfterPrefix(const std::string& prefix, int size)

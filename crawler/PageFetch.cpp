@@ -1,6 +1,7 @@
 // Fetching a page into PageBuffer and showing its text.
 #include "crawler/PageFetch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -23,7 +24,11 @@ void CopyIfItFits(const char* text, char* destination)
     std::memcpy(destination, text, length + 1);
 }
 
-// The page buffer, and where the page came from.
+// The bytes of the page buffer a fetch has written since it was last cleared.
+std::size_t bytesWritten = 0;
+
+// The page buffer, and where the page came from. The bytes of the page before are cleared,
+// not the whole buffer: most pages are far smaller than it.
 class PageReceiver final : public BufferReceiver {
 public:
     PageReceiver() : BufferReceiver(reinterpret_cast<unsigned char*>(PageBuffer), PageBufferSize) {}
@@ -32,6 +37,8 @@ public:
     {
         CopyIfItFits(response.finalUrl, PageUrl);
         CopyIfItFits(response.contentType, PageContentType);
+        std::memset(PageBuffer, 0, bytesWritten);
+        bytesWritten = 0;
         return BufferReceiver::Opened(response);
     }
 };
@@ -44,6 +51,7 @@ HttpOutcome FetchPage(const char* url)
     PageContentType[0] = '\0';
     PageReceiver receiver;
     const HttpOutcome outcome = RunGetSequence(url, receiver, RobotsPermit);
+    bytesWritten = std::max(bytesWritten, receiver.Length());
     // A failed fetch presents an empty page, so the previous page is not scanned again.
     PageLength = ResponseBegan(outcome) ? static_cast<unsigned int>(receiver.Length()) : 0;
     if (outcome == HttpClientUnavailable)

@@ -68,7 +68,9 @@ int ResponseBegan(HttpOutcome outcome)
 
 bool BufferReceiver::Opened(const HttpResponse&)
 {
-    std::memset(buffer_, 0, capacity_);
+    length_ = 0;
+    if (capacity_ > 0)
+        buffer_[0] = 0;
     return true;
 }
 
@@ -77,5 +79,7 @@ bool BufferReceiver::Take(const unsigned char* bytes, std::size_t length)
     const std::size_t taken = length < capacity_ - length_ ? length : capacity_ - length_;
     std::memcpy(buffer_ + length_, bytes, taken);
     length_ += taken;
+    if (length_ < capacity_)
+        buffer_[length_] = 0;
     return taken == length;
 }

@@ -6,8 +6,9 @@
 #include "fetch/RedirectChain.h"
 #include "platform/HttpClient.h"
 
-// Bytes a page fetch reads at most: the size of the PageBuffer.
-constexpr unsigned int PageBufferSize = 262144;
+// Bytes a page fetch reads at most: the size of the PageBuffer. An index page of several
+// thousand links runs past a megabyte.
+constexpr unsigned int PageBufferSize = 4u << 20;
 
 // GETs url into receiver, redirects followed while mayFollow allows their hops
 // (GetFollowingRedirects), showing in the status line the URL followed by "の読み込み中です。"
@@ -24,8 +25,9 @@ void ShowRobotsExclusion(const char* url);
 // 1 when a response began: the body, whole or not, is what the receiver took.
 int ResponseBegan(HttpOutcome outcome);
 
-// Takes the first capacity bytes of a body into a buffer, cleared when the response begins,
-// and declines the rest.
+// Takes the first capacity bytes of a body into a buffer, from its start when the response
+// begins, and declines the rest. A NUL follows the bytes taken while there is room for it;
+// the rest of the buffer is left as it was, so a large buffer costs nothing for a small body.
 class BufferReceiver : public HttpReceiver {
 public:
     BufferReceiver(unsigned char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}

@@ -284,8 +284,8 @@ TEST_F(TransferLimitsTiming, NoServerHoldsAGet)
          {reading, read}, 1},
         // Each hop takes about 1 s: only a limit across the redirects ends the chain early.
         {"a slow chain of redirects", redirect, 0, 272, false, 0, 0, {reading, failed}, 4},
-        {"a full page at 4 KiB/s", TrickleResponse(std::string(PageBufferSize, 'f')), 0,
-         16384, true, PageBufferSize, PageBufferSize, {reading, read}, 1},
+        {"a page of 256 KiB at 4 KiB/s", TrickleResponse(std::string(262144, 'f')), 0,
+         16384, true, 262144, 262144, {reading, read}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

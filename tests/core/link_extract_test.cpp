@@ -106,6 +106,27 @@ TEST_F(LinkExtractTest, ABaseHrefSetsTheBaseForTheLinksAfterIt)
     EXPECT_STREQ(BaseDirectory, "http://host/other/sub/");
 }
 
+// A page is read up to its limit: links far past a megabyte count, a tag the cut crosses
+// does not.
+TEST_F(LinkExtractTest, ABigPageIsReadToItsCut)
+{
+    std::string page = "<a href=\"first.html\">F</a>";
+    while (page.size() < PageBufferSize - 200)
+        page += "<!-- an index of many songs -->";
+    page.resize(PageBufferSize - 100, ' ');
+    page += "<a href=\"last.html\">L</a>";
+    page.resize(PageBufferSize - 20, ' ');
+    page += "<a href=\"crossing.html\">C</a>";
+    page.resize(PageBufferSize);
+    page.back() = '\0';   // as the fetch leaves a body of the buffer's size or more
+    LoadPage(page);
+
+    ProcessPage();
+
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://host/dir/first.html",
+                                                      "http://host/dir/last.html"}));
+}
+
 // A page reached through a redirect resolves its links against where it came from.
 TEST_F(LinkExtractTest, TheFinalUrlIsTheBase)
 {
