@@ -1,6 +1,10 @@
 #include "crawler/LinkText.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "textutil/AsciiCase.h"
+#include "textutil/UrlParts.h"
 
 namespace {
 
@@ -206,4 +210,20 @@ void TitleText::CopyTo(PageCharset charset, char* title) const
         --length;
     std::memcpy(title, bytes_, static_cast<size_t>(length));
     title[length] = '\0';
+}
+
+void ReadBackslashesAsSlashes(char* value, PageCharset charset)
+{
+    const int length = static_cast<int>(std::strlen(value));
+    const UrlPart scheme = SplitUrl(value, length).scheme;
+    if (scheme.Defined()) {
+        const std::string_view name(scheme.start, static_cast<std::size_t>(scheme.length));
+        if (!EqualsIgnoringAsciiCase(name, "http") && !EqualsIgnoringAsciiCase(name, "https"))
+            return;
+    }
+    for (int at = 0; at < length && value[at] != '?' && value[at] != '#';) {
+        if (value[at] == '\\')
+            value[at] = '/';
+        at += charset == PageCharset::ShiftJis ? CharacterLength(value, length, at, charset) : 1;
+    }
 }

@@ -13,6 +13,12 @@
 // value left undefined, when it does not fit.
 bool CleanLinkValue(const char* page, PageSpan span, char* value, int size);
 
+// Reads every "\\" of the link value before its first "?" or "#" as "/", as browsers read
+// paths written as on Windows, when the value is an http or https URL or a reference
+// without a scheme; the query and fragment keep theirs. On a Shift_JIS page a 0x5C that is
+// a character's second byte is part of that character.
+void ReadBackslashesAsSlashes(char* value, PageCharset charset);
+
 // A title gathered from the pieces of text of an element: runs of CR, LF, tab and space as
 // one space, none at either end, cut at 255 bytes of whole characters.
 class TitleText {

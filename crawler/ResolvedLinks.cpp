@@ -8,6 +8,7 @@
 ResolvedLinkReader::ResolvedLinkReader(const char* pageUrl, const char* page, int length,
                                        PageCharset charset)
     : page_(SplitUrl(pageUrl, static_cast<int>(std::strlen(pageUrl)))),
+      charset_(charset),
       reader_(page, length, charset),
       baseParts_(page_)
 {
@@ -19,6 +20,7 @@ bool ResolvedLinkReader::Next(ResolvedLink* link)
 {
     PageLink found;
     while (reader_.Next(&found)) {
+        ReadBackslashesAsSlashes(found.value, charset_);
         const int valueLength = static_cast<int>(std::strlen(found.value));
         const UrlParts& against = found.kind == LinkKind::Base ? page_ : baseParts_;
         if (!ResolveUrl(against, found.value, valueLength, link->url))

@@ -22,6 +22,7 @@ public:
 
 private:
     const UrlParts page_;   // pageUrl's parts
+    const PageCharset charset_;
     PageLinkReader reader_;
     char base_[TextBufferSize];
     UrlParts baseParts_;

@@ -138,8 +138,9 @@ bool IsTrail(unsigned char c, PageCharset charset)
     return false;
 }
 
-// The bytes of the character at text[at]: its lead and the trail bytes that follow it, up
-// to as many as the lead wants.
+}  // namespace
+
+// Its lead and the trail bytes that follow it, up to as many as the lead wants.
 int CharacterLength(const char* text, int length, int at, PageCharset charset)
 {
     const int wanted = TrailBytesWanted(static_cast<unsigned char>(text[at]), charset);
@@ -149,8 +150,6 @@ int CharacterLength(const char* text, int length, int at, PageCharset charset)
         ++bytes;
     return bytes;
 }
-
-}  // namespace
 
 bool FindCharsetDeclaration(const char* text, int length, PageCharset* charset)
 {

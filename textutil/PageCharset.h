@@ -19,3 +19,6 @@ PageCharset CharsetOfPage(const char* contentType, const char* page, int length)
 // The length of the longest start of text[0, length), at most limit bytes, that ends
 // between two characters of charset. Malformed bytes count as characters of their own.
 int WholeCharacterPrefix(const char* text, int length, int limit, PageCharset charset);
+
+// The bytes of the character of charset that starts at text[at] (at < length).
+int CharacterLength(const char* text, int length, int at, PageCharset charset);
