@@ -127,7 +127,7 @@ class Window:
         self.output = open(os.path.join(directory, "window-output.txt"), "wb")
         self.process = subprocess.Popen([program], cwd=directory, env=environment,
                                         stdout=self.output, stderr=subprocess.STDOUT)
-        self.id = xdotool("search", "--sync", "--onlyvisible", "--name", f"^{TITLE}$").split()[0]
+        self.id = xdotool("search", "--sync", "--onlyvisible", "--name", f"^{TITLE}( — .*)?$").split()[0]
         geometry = dict(line.split("=") for line in
                         xdotool("getwindowgeometry", "--shell", self.id).split())
         self.origin = (int(geometry["X"]), int(geometry["Y"]))

@@ -1,18 +1,23 @@
 // tunehound-cli: the Tunehound engine for terminals and scripts.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "app/CollectionFolder.h"
 #include "app/cli/CliCommands.h"
 #include "app/settings/SoundSettingsFile.h"
 
 namespace {
 
 const char usageText[] =
-    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--resume] URL...\n"
-    "       tunehound-cli play [--loop] FILE...\n"
-    "       tunehound-cli render FILE.mid OUT.wav\n"
+    "usage: tunehound-cli [-C DIR] search [--no-check] [--no-robots] [--max-passes N] [--resume] URL...\n"
+    "       tunehound-cli [-C DIR] play [--loop] FILE...\n"
+    "       tunehound-cli [-C DIR] render FILE.mid OUT.wav\n"
     "       tunehound-cli --help | --version\n"
     "\n"
+    "-C DIR, --directory DIR\n"
+    "        keeps the collection in DIR, made when missing: the command runs there,\n"
+    "        so FILE and OUT.wav are taken relative to it\n"
     "search  crawls from the URLs, saving every MIDI file found into the current\n"
     "        directory and cataloguing it in DownloadList.txt; --resume first takes\n"
     "        back the search saved in .tunehound-search (no URL is then needed)\n"
@@ -36,10 +41,29 @@ const Subcommand subcommands[] = {
     {"render", RunRenderCommand},
 };
 
+bool IsFolderOption(const char* argument)
+{
+    return std::strcmp(argument, "-C") == 0 || std::strcmp(argument, "--directory") == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Each folder option is taken relative to the one before it, as with make -C.
+    while (argc >= 2 && IsFolderOption(argv[1])) {
+        if (argc < 3) {
+            std::fputs(usageText, stderr);
+            return 2;
+        }
+        std::string message;
+        if (!EnterCollectionFolder(argv[2], &message)) {
+            std::fprintf(stderr, "tunehound-cli: %s\n", message.c_str());
+            return 1;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usageText, stdout);
         return 0;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
+#include <QTranslator>
 
 class CTunehoundApp : public QApplication {
     Q_OBJECT
@@ -9,6 +11,13 @@ class CTunehoundApp : public QApplication {
 public:
     CTunehoundApp(int& argc, char** argv);
 
+    // Enters each folder in turn, made when missing, before the dialog reads the working
+    // directory; false, once the user has been told why, when one cannot be.
+    bool EnterCollectionFolders(const QStringList& folders);
+
     // Runs the main dialog to its end; false, as there is nothing left to run after it.
     bool InitInstance();
+
+private:
+    QTranslator qtTranslator_;
 };

@@ -19,6 +19,7 @@
 #include "app/qt/DialogUnits.h"
 #include "app/qt/HelpPage.h"
 #include "app/qt/MainTemplate.h"
+#include "app/qt/SaveFolder.h"
 #include "app/qt/SoundSettingsDlg.h"
 #include "app/settings/SoundSettingsFile.h"
 #include "crawler/SearchFile.h"
@@ -29,6 +30,7 @@ namespace {
 const char soundSettingsItemText[] = "演奏の設定…";
 const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 const char clearSearchItemText[] = "探索リストを空にする";
+const char openFolderItemText[] = "保存先を開く";
 
 // The page text takes Return for itself, so that it does not press the default button.
 class PageTextEdit : public QPlainTextEdit {
@@ -137,13 +139,15 @@ void CTunehoundDlg::CreateControls()
 }
 
 // The desktop owns the window menu, so the about item goes in the background's own menu,
-// after the playback settings and the item that empties the search lists.
+// after the playback settings, the save folder and the item that empties the search lists.
 void CTunehoundDlg::CreateContextMenu()
 {
     contextMenu_ = new QMenu(this);
     contextMenu_->setSeparatorsCollapsible(false);
     connect(contextMenu_->addAction(QString::fromUtf8(soundSettingsItemText)), &QAction::triggered, this,
             &CTunehoundDlg::OnSoundSettings);
+    connect(contextMenu_->addAction(QString::fromUtf8(openFolderItemText)), &QAction::triggered, this,
+            &CTunehoundDlg::OnOpenSaveFolder);
     connect(contextMenu_->addAction(QString::fromUtf8(clearSearchItemText)), &QAction::triggered,
             this, &CTunehoundDlg::OnClearSearch);
     contextMenu_->addSeparator();
@@ -176,12 +180,12 @@ void CTunehoundDlg::OnInitDialog()
     setWindowIcon(QIcon(QStringLiteral(":/tunehound.svg")));
     window_ = std::make_unique<QtWindow>(this);
     SetWindow(window_.get());
-    setWindowTitle(QStringLiteral("Tunehound Ver " TUNEHOUND_VERSION));
     LoadKeptSoundSettings();
     for (int i = 0; i < MainTemplateCount; ++i)
         if (MainTemplate[i].startUpText)
             window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);
     StartUpProgram();
+    setWindowTitle(MainWindowTitle());
     RestoreCollection();
     RestoreSearch();
     window_->SetText(IDC_URL_EDIT, "http://");
@@ -221,6 +225,11 @@ void CTunehoundDlg::OnSoundSettings()
     AlsaSequencerPorts ports;
     CSoundSettingsDlg settings(this, ports, [this](const std::string& text) { window_->ShowMessage(text); });
     settings.exec();
+}
+
+void CTunehoundDlg::OnOpenSaveFolder()
+{
+    OpenSaveFolder(this, [this](const std::string& text) { window_->ShowMessage(text); });
 }
 
 void CTunehoundDlg::OnClearSearch()

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -135,6 +136,7 @@ private slots:
     void cancelChangesNothing();
     void keptSettingsAreReadAtStartAndKeptByOk();
     void aSoundFontThatDoesNotLoadIsRefused();
+    void theFileChooserSpeaksJapanese();
     void environmentOutranksAKeptSetting();
     void okSetsTheVolumeOfTheSoundingSynth();
     void anUnwritableFileIsReportedAndTheChoicesHold();
@@ -291,6 +293,38 @@ void SoundSettingsTest::aSoundFontThatDoesNotLoadIsRefused()
     QCOMPARE(window.Messages().size(), size_t(1));
     settings.Click("OK");
     QCOMPARE(Utf8(KeptSoundSettings().soundFont), QString::fromLatin1(TestSoundFont));
+}
+
+// The toolkit's own chooser and its warning, with the toolkit's Japanese translations
+// loaded at start whatever the desktop's language.
+void SoundSettingsTest::theFileChooserSpeaksJapanese()
+{
+    DialogHarness window;
+    FakeSequencerPorts none(false, {});
+    SettingsDialog settings(window, none);
+    QStringList buttons;
+    QString warning;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        for (QPushButton* button : chooser->findChildren<QPushButton*>())
+            buttons << button->text();
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warning = box->text();
+                box->accept();
+            }
+        });
+        chooser->selectFile(window.Directory() + QStringLiteral("/missing.sf2"));
+        static_cast<QDialog*>(chooser)->accept();   // the chooser warns and stays open
+        chooser->reject();
+    });
+    settings.Click("参照…");
+    QVERIFY2(buttons.contains(QString::fromUtf8("開く(&O)")) && buttons.contains(QString::fromUtf8("キャンセル")),
+             qPrintable(buttons.join(QLatin1Char('|'))));
+    QVERIFY2(warning.contains(QString::fromUtf8("ファイルが見つかりません")), qPrintable(warning));
+    QVERIFY(window.Messages().empty());
 }
 
 // The harness names its log in TUNEHOUND_MIDI_OUT; the settings file names another.

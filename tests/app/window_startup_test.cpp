@@ -83,7 +83,7 @@ private slots:
 void WindowStartUpTest::startUpState()
 {
     DialogHarness window;
-    QCOMPARE(window.Dialog().windowTitle(), QStringLiteral("Tunehound Ver 1.1"));
+    QVERIFY(window.Dialog().windowTitle().startsWith(QString::fromUtf8("Tunehound Ver 1.1 — ")));   // window_folder_test
     for (const Expected& control : mainControls)
         QCOMPARE(window.Text(control.id), QString::fromUtf8(control.text));
     QVERIFY(window.ControlAs<QCheckBox>(IDC_CHECK_URL)->isChecked());
@@ -159,11 +159,12 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
     QMenu* menu = window.RightClickBackground();
     QVERIFY(menu);
     const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), 5);
     QCOMPARE(items[0]->text(), QString::fromUtf8("演奏の設定…"));   // sound_settings_test opens it
-    QCOMPARE(items[1]->text(), QString::fromUtf8("探索リストを空にする"));   // window_restart_test
-    QVERIFY(items[2]->isSeparator());
-    QCOMPARE(items[3]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    QCOMPARE(items[1]->text(), QString::fromUtf8("保存先を開く"));   // window_folder_test
+    QCOMPARE(items[2]->text(), QString::fromUtf8("探索リストを空にする"));   // window_restart_test
+    QVERIFY(items[3]->isSeparator());
+    QCOMPARE(items[4]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
     menu->hide();
 
     QString caption, version, okText, fontFamily;
@@ -183,7 +184,7 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
         okText = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    items[3]->trigger();
+    items[4]->trigger();
     QCOMPARE(caption, QString::fromUtf8("Tunehoundのﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(version, QStringLiteral("Tunehound Version 1.1"));
     QCOMPARE(okText, QStringLiteral("OK"));

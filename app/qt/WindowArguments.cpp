@@ -1,0 +1,66 @@
+#include "app/qt/WindowArguments.h"
+
+#include <QCommandLineParser>
+#include <QStandardPaths>
+
+namespace {
+
+WindowArguments Refusal(const QString& text)
+{
+    WindowArguments refused;
+    refused.action = WindowArguments::Action::Refuse;
+    refused.text = QStringLiteral("tunehound: ") + text + QLatin1Char('\n');
+    return refused;
+}
+
+}  // namespace
+
+QString MusicCollectionFolder()
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return music.isEmpty() ? QString() : music + QStringLiteral("/Tunehound");
+}
+
+WindowArguments ParseWindowArguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(
+        "ウィンドウに入力したURLからWebを探索し、見つけたMIDIファイルを保存先のディレクトリ\n"
+        "（指定がなければカレントディレクトリ）に保存して演奏します。"));
+    const QCommandLineOption directory(
+        {QStringLiteral("C"), QStringLiteral("directory")},
+        QString::fromUtf8("DIRに保存します（なければ作成します）。"), QStringLiteral("DIR"));
+    const QCommandLineOption musicFolder(
+        QStringLiteral("music-folder"),
+        QString::fromUtf8("音楽フォルダの中のTunehoundに保存します（なければ作成します）。"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QString::fromUtf8("この説明を表示して終了します。"));
+    const QCommandLineOption version(QStringLiteral("version"), QString::fromUtf8("バージョンを表示して終了します。"));
+    parser.addOptions({directory, musicFolder, help, version});
+
+    if (!parser.parse(arguments))
+        return Refusal(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return Refusal(QString::fromUtf8("余分な引数があります: ") + parser.positionalArguments().front());
+    WindowArguments parsed;
+    if (parser.isSet(help)) {
+        parsed.action = WindowArguments::Action::ShowHelp;
+        parsed.text = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.action = WindowArguments::Action::ShowVersion;
+        parsed.text = QStringLiteral("Tunehound Ver " TUNEHOUND_VERSION "\n");
+        return parsed;
+    }
+    if (parser.isSet(musicFolder) && parser.isSet(directory))
+        return Refusal(QString::fromUtf8("--music-folder と --directory は一緒に使えません。"));
+    if (parser.isSet(musicFolder)) {
+        const QString folder = MusicCollectionFolder();
+        if (folder.isEmpty())
+            return Refusal(QString::fromUtf8("音楽フォルダの場所がわかりません。"));
+        parsed.folders << folder;
+    }
+    parsed.folders << parser.values(directory);
+    return parsed;
+}
