@@ -10,6 +10,7 @@
 
 #include "collect/FoundList.h"
 #include "crawler/UrlIndex.h"
+#include "crawler/VisitedSet.h"
 #include "platform/Window.h"
 #include "textutil/TextScan.h"
 
@@ -26,9 +27,24 @@ namespace {
 
 constexpr int ShownStockLines = 200;
 
-// The counted texts of each list; uncounted slots are never in them.
+// The counted texts of the stock list; uncounted slots are never in it.
 UrlIndex stockIndex;
-UrlIndex visitedIndex;
+VisitedSet visitedSet;
+// Whether the last visit added to the visited set, so that ReturnCurrentUrl takes out only
+// what it put in.
+bool lastVisitWasNew = false;
+
+// The older half of a full visited list goes at once, so that the list moves once every
+// ListCap / 2 visits rather than at each one. Gives the new count.
+int DropOldestVisits(int count)
+{
+    const int dropped = count / 2;
+    for (int i = 0; i < dropped; ++i)
+        std::free(VisitedList[i]);
+    std::move(VisitedList + dropped, VisitedList + count, VisitedList);
+    std::fill(VisitedList + count - dropped, VisitedList + count, nullptr);
+    return count - dropped;
+}
 
 }  // namespace
 
@@ -95,22 +111,15 @@ void AddVisited()
 void AppendVisited(const char* url)
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    lastVisitWasNew = visitedSet.Insert(VisitedSet::Hash(url));
     char* block = NewTextBlock(url);
     if (!block)
         return;
-    const int count = VisitedCount.load(std::memory_order_relaxed);
+    int count = VisitedCount.load(std::memory_order_relaxed);
+    if (count == ListCap)
+        count = DropOldestVisits(count);
     VisitedList[count] = block;
-    if (count + 1 < ListSlots) {
-        visitedIndex.Insert(block);
-        VisitedCount.store(count + 1, std::memory_order_release);
-        return;
-    }
-    for (int i = 0; i < ListSlots; ++i) {
-        std::free(VisitedList[i]);
-        VisitedList[i] = nullptr;
-    }
-    visitedIndex.Clear();
-    VisitedCount.store(0, std::memory_order_release);
+    VisitedCount.store(count + 1, std::memory_order_release);
 }
 
 // A full stock list (URL追加 may have filled it meanwhile) keeps its entries; the URL is lost.
@@ -119,7 +128,9 @@ void ReturnCurrentUrl()
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int visited = VisitedCount.load(std::memory_order_relaxed);
     if (visited > 0 && std::strcmp(VisitedList[visited - 1], CurrentUrl) == 0) {
-        visitedIndex.Remove(VisitedList[visited - 1]);
+        if (lastVisitWasNew)
+            visitedSet.Remove(VisitedSet::Hash(CurrentUrl));
+        lastVisitWasNew = false;
         std::free(VisitedList[visited - 1]);
         VisitedList[visited - 1] = nullptr;
         VisitedCount.store(visited - 1, std::memory_order_release);
@@ -145,15 +156,28 @@ int NotInStock(const char* url)
 
 int NotVisited(const char* url)
 {
+    const uint64_t hash = VisitedSet::Hash(url);
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
-    return visitedIndex.Contains(url) ? 0 : 1;
+    return visitedSet.Contains(hash) ? 0 : 1;
 }
 
 int NotListed(const char* url)
 {
-    const uint32_t hash = UrlIndex::Hash(url);
+    const uint64_t hash = VisitedSet::Hash(url);
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
-    return stockIndex.Contains(url, hash) || visitedIndex.Contains(url, hash) ? 0 : 1;
+    return stockIndex.Contains(url, UrlIndex::Hash32(hash)) || visitedSet.Contains(hash) ? 0 : 1;
+}
+
+std::vector<uint64_t> VisitedHashes()
+{
+    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    return visitedSet.Hashes();
+}
+
+void RestoreVisitedHash(uint64_t hash)
+{
+    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    visitedSet.Insert(hash);
 }
 
 // The window's thread may itself be waiting for the list lock (Add URL) while it serves
@@ -191,7 +215,8 @@ void ResetSearchLists()
         entry.url = nullptr;
     std::fill(std::begin(VisitedList), std::end(VisitedList), nullptr);
     stockIndex.Clear();
-    visitedIndex.Clear();
+    visitedSet.Clear();
+    lastVisitWasNew = false;
     StockCount.store(0, std::memory_order_release);
     VisitedCount.store(0, std::memory_order_release);
 }

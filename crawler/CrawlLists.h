@@ -1,9 +1,13 @@
 // The lists that drive the search: URLs still to visit and URLs visited. Each is a fixed
-// array of ListSlots slots; entries in use are slots 0 to count - 1.
+// array of ListSlots slots; entries in use are slots 0 to count - 1. Beside the visited
+// list, which holds the latest visits (from ListCap / 2 to ListCap of them), the visited
+// set holds every one.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 // The size of each crawl list.
 constexpr int ListSlots = 10000;
@@ -36,19 +40,28 @@ void AppendStock(const char* url, signed char score);
 // Appends url (cut to 255 characters) keeping the score byte its slot last held, as the
 // Add URL command does; refused on a full list. 1 when appended.
 int AppendUnscoredStock(const char* url);
+// Adds CurrentUrl to the visited set and appends it to the visited list, whose older half
+// makes room when it holds ListCap.
 void AddVisited();
-// Appends url to the visited list as AddVisited does with CurrentUrl.
+// Adds url as AddVisited does CurrentUrl.
 void AppendVisited(const char* url);
 // Puts CurrentUrl back at the head of the stock list with its score, and takes it out of the
-// visited list, when its pass did not happen after all (a stop ended its fetch).
+// visited list and set (when it was not visited before), when its pass did not happen after
+// all (a stop ended its fetch).
 void ReturnCurrentUrl();
 int NotInStock(const char* url);
+// Asks the visited set.
 int NotVisited(const char* url);
-// NotInStock and NotVisited together, in one look-up of each list.
+// NotInStock and NotVisited together, with one hash for both.
 int NotListed(const char* url);
+
+// The visited set as it is, and a hash of it restored (VisitedSet::Hash of a URL).
+std::vector<uint64_t> VisitedHashes();
+void RestoreVisitedHash(uint64_t hash);
 void RefreshLists();
 
-// Releases every counted entry of the stock and visited lists and sets their counts to 0.
+// Releases every counted entry of the stock and visited lists, sets their counts to 0 and
+// empties the visited set.
 void ResetSearchLists();
 
 // ResetSearchLists, and the found list emptied too.

@@ -22,9 +22,11 @@ namespace {
 const char headerStart[] = "tunehound-search 1 ";
 const char damagedText[] = "前回の探索リストを読めませんでした。";
 
-// Far above the largest file the lists can give (two lists of ListCap URLs).
-constexpr std::size_t MostSearchFileBytes = 8u << 20;
+// Above the largest file the lists can give: two lists of ListCap URLs (under 6 MB) and
+// MostSavedVisitedHashes lines of 19 bytes (38 MB).
+constexpr std::size_t MostSearchFileBytes = 48u << 20;
 constexpr int DigestHexLength = 64;
+constexpr int HashHexLength = 16;
 
 std::string DigestHex(const char* bytes, std::size_t length)
 {
@@ -78,6 +80,24 @@ public:
         return digits > 0 && *value >= least && *value <= most;
     }
 
+    // HashHexLength lower-case hex digits.
+    bool Hash(uint64_t* hash)
+    {
+        if (Left() < HashHexLength)
+            return false;
+        uint64_t value = 0;
+        for (int i = 0; i < HashHexLength; ++i) {
+            const char c = bytes_[at_ + i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0)
+                return false;
+            value = value << 4 | static_cast<uint64_t>(digit);
+        }
+        at_ += HashHexLength;
+        *hash = value;
+        return true;
+    }
+
     bool Take(std::size_t size, std::string* text)
     {
         if (Left() < size)
@@ -119,6 +139,13 @@ bool ParseRecords(Cursor* cursor, SearchSnapshot* snapshot)
             return false;
         snapshot->visited.push_back(std::move(url));
     }
+    while (cursor->Literal("h ")) {
+        uint64_t hash = 0;
+        if (snapshot->visitedHashes.size() == MostSavedVisitedHashes || !cursor->Hash(&hash) ||
+            !cursor->Literal("\n"))
+            return false;
+        snapshot->visitedHashes.push_back(hash);
+    }
     return cursor->AtEnd();
 }
 
@@ -132,6 +159,9 @@ SearchSnapshot CurrentSearch()
         snapshot.stock.push_back({StockList[i].url, StockList[i].score});
     for (int i = 0; i < visitedCount; ++i)
         snapshot.visited.emplace_back(VisitedList[i]);
+    snapshot.visitedHashes = VisitedHashes();
+    if (snapshot.visitedHashes.size() > MostSavedVisitedHashes)
+        snapshot.visitedHashes.resize(MostSavedVisitedHashes);
     return snapshot;
 }
 
@@ -160,6 +190,11 @@ std::string SearchFileBytes(const SearchSnapshot& snapshot)
         AppendRecord(&records, ("s " + std::to_string(entry.score) + " ").c_str(), entry.url);
     for (const std::string& url : snapshot.visited)
         AppendRecord(&records, "v ", url);
+    char hashRecord[sizeof "h 0123456789abcdef\n"];
+    for (const uint64_t hash : snapshot.visitedHashes) {
+        std::snprintf(hashRecord, sizeof hashRecord, "h %016llx\n", static_cast<unsigned long long>(hash));
+        records += hashRecord;
+    }
     return headerStart + std::to_string(records.size()) + " " +
            DigestHex(records.data(), records.size()) + "\n" + records;
 }
@@ -207,6 +242,8 @@ SearchRestore RestoreSearch()
             AppendStock(entry.url.c_str(), entry.score);
         for (const std::string& url : snapshot.visited)
             AppendVisited(url.c_str());
+        for (const uint64_t hash : snapshot.visitedHashes)
+            RestoreVisitedHash(hash);
     }
     RefreshLists();
     return SearchRestored;

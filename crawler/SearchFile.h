@@ -1,8 +1,10 @@
-// The search kept from one run to the next: the stock list (URLs, scores, order) and the
-// visited list in .tunehound-search in the working directory, replaced whole at each save.
+// The search kept from one run to the next: the stock list (URLs, scores, order), the
+// visited list and the visited set in .tunehound-search in the working directory, replaced
+// whole at each save.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,25 +17,32 @@ struct SearchSnapshot {
     };
     std::vector<Stock> stock;
     std::vector<std::string> visited;
+    std::vector<uint64_t> visitedHashes;   // the visited set's
 };
+
+// The most visited-set hashes a file holds; a larger set is saved in part.
+constexpr std::size_t MostSavedVisitedHashes = 2000000;
 
 // The file's bytes: a header line "tunehound-search 1 LENGTH SHA256" giving the length
 // and the SHA-256 digest (hex) of the records after it, one "s SCORE LENGTH URL" line for
-// each stock entry in order, then one "v LENGTH URL" line for each visited one. Lengths
-// are in bytes, so a URL may hold any byte but NUL.
+// each stock entry in order, then one "v LENGTH URL" line for each visited one, then one
+// "h HASH" line (16 lower-case hex digits) for each hash of the visited set. Lengths are in
+// bytes, so a URL may hold any byte but NUL.
 std::string SearchFileBytes(const SearchSnapshot& snapshot);
 
 // true when bytes are exactly such a file, with no list longer than the crawl lists'
-// ListCap and no URL longer than 255 bytes; snapshot then holds its lists.
+// ListCap, no URL longer than 255 bytes and at most MostSavedVisitedHashes hashes; snapshot
+// then holds its lists.
 bool ParseSearchFile(const char* bytes, std::size_t length, SearchSnapshot* snapshot);
 
-// Writes the stock and visited lists as they are now into the file, atomically (a
-// temporary file renamed over it); error 103 when it cannot be written.
+// Writes the stock and visited lists and the visited set as they are now into the file,
+// atomically (a temporary file renamed over it); error 103 when it cannot be written.
 void SaveSearch();
 
 enum SearchRestore { NoSearchFile, SearchRestored, SearchFileDamaged };
 
-// Replaces the stock and visited lists with the file's and shows the stock list. A file
+// Replaces the stock and visited lists and the visited set with the file's (the set also
+// holding the visited list's URLs) and shows the stock list. A file
 // that is damaged, foreign or unreadable changes nothing and says so on the status line;
 // a missing one changes nothing and says nothing.
 SearchRestore RestoreSearch();

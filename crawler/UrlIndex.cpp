@@ -6,7 +6,7 @@
 
 // Eight bytes a step, each step mixed by a multiply and a shift, so that a URL of 60 bytes
 // takes 8 steps rather than 60.
-uint32_t UrlIndex::Hash(const char* text)
+uint64_t UrlIndex::Hash64(const char* text)
 {
     const std::size_t length = std::strlen(text);
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
@@ -21,7 +21,7 @@ uint32_t UrlIndex::Hash(const char* text)
     std::memcpy(&tail, text + at, length - at);
     hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
     hash ^= hash >> 29;
-    return static_cast<uint32_t>(hash);
+    return hash;
 }
 
 void UrlIndex::Insert(const char* block)

@@ -15,7 +15,10 @@ public:
     bool Contains(const char* text, uint32_t hash) const;
     void Clear();
 
-    static uint32_t Hash(const char* text);
+    static uint32_t Hash(const char* text) { return Hash32(Hash64(text)); }
+    // The 64 bits Hash is taken from, and how.
+    static uint64_t Hash64(const char* text);
+    static uint32_t Hash32(uint64_t hash64) { return static_cast<uint32_t>(hash64); }
 
 private:
     static constexpr int Buckets = 32768;   // a power of two, over three times the list's size

@@ -114,7 +114,7 @@ void WindowRestartTest::theSearchComesBackAndGoesOnWithUrlsAddedBeforeTheStart()
         site.AddPage(path, "page");
     DialogHarness window([&] {
         WriteFileText(SearchFileName, SearchFileBytes({{{site.Url("/two.html"), 2}, {site.Url("/one.html"), 1}},
-                                                       {site.Url("/")}}));
+                                                       {site.Url("/")}, {}}));
     });
     const QString two = QString::fromStdString(site.Url("/two.html"));
     const QString one = QString::fromStdString(site.Url("/one.html"));

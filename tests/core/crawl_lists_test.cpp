@@ -37,14 +37,6 @@ int LinearNotInStock(const char* url)
     return 1;
 }
 
-int LinearNotVisited(const char* url)
-{
-    for (int i = 0; i < VisitedCount.load(); ++i)
-        if (std::strcmp(VisitedList[i], url) == 0)
-            return 0;
-    return 1;
-}
-
 class CrawlListsTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetCrawlLists(); }
@@ -148,31 +140,56 @@ TEST_F(CrawlListsTest, AnUncountedEntryIsNeverTaken)
     EXPECT_EQ(StockCount.load(), 0);
 }
 
-TEST_F(CrawlListsTest, The10000thVisitedEntryEmptiesTheList)
+// The visited set holds a million visits and more; the visited list keeps the latest of
+// them, dropping its older half when it is full.
+TEST_F(CrawlListsTest, AVisitIsNeverForgottenHoweverManyFollow)
 {
-    for (int visits : {9998, 9999, 10000, 10001}) {
-        ResetCrawlLists();
-        for (int i = 0; i < visits; ++i)
-            Visit(Url(i));
-        const int expected = visits < 10000 ? visits : visits - 10000;
-        ASSERT_EQ(VisitedCount.load(), expected) << visits;
-        EXPECT_EQ(NotVisited(Url(0).c_str()), visits < 10000 ? 0 : 1) << visits;
-        EXPECT_EQ(NotVisited(Url(9997).c_str()), visits < 10000 ? 0 : 1) << visits;
-        EXPECT_EQ(NotVisited(Url(9998).c_str()), visits == 9999 ? 0 : 1) << visits;
-        EXPECT_EQ(NotVisited(Url(9999).c_str()), 1) << visits;
-        if (visits == 10001) {
-            EXPECT_STREQ(VisitedList[0], Url(10000).c_str());
-            EXPECT_EQ(NotVisited(Url(10000).c_str()), 0);
-        }
-    }
+    constexpr int Visits = 1000100;
+    for (int i = 0; i < Visits; ++i)
+        Visit(Url(i));
+    int forgotten = 0;
+    for (int i = 0; i < Visits; ++i)
+        forgotten += NotVisited(Url(i).c_str());
+    EXPECT_EQ(forgotten, 0);
+    EXPECT_EQ(NotVisited(Url(Visits).c_str()), 1);
+    EXPECT_EQ(NotListed(Url(0).c_str()), 0);
+
+    const int kept = VisitedCount.load();
+    EXPECT_GE(kept, ListCap / 2);
+    EXPECT_LE(kept, ListCap);
+    for (int i = 0; i < kept; ++i)
+        ASSERT_STREQ(VisitedList[i], Url(Visits - kept + i).c_str());
+    EXPECT_EQ(VisitedHashes().size(), static_cast<size_t>(Visits));
+
+    ResetCrawlLists();
+    EXPECT_EQ(NotVisited(Url(0).c_str()), 1);
+    EXPECT_TRUE(VisitedHashes().empty());
 }
 
-// The index beside the arrays must answer exactly as a scan of the counted slots would,
-// through takes, duplicates, sorting, the cap and the emptying of the visited list.
+// A pass given back takes out of the visited set only the visit it made itself.
+TEST_F(CrawlListsTest, AReturnedUrlIsUnvisitedUnlessItWasVisitedBefore)
+{
+    Visit("http://a/");
+    Visit("http://b/");
+    ReturnCurrentUrl();
+    EXPECT_EQ(NotVisited("http://b/"), 1);
+    EXPECT_EQ(NotVisited("http://a/"), 0);
+
+    TakeNextUrl();
+    Visit("http://a/");   // visited twice: given back, it stays visited
+    ReturnCurrentUrl();
+    EXPECT_EQ(NotVisited("http://a/"), 0);
+    EXPECT_EQ(NotInStock("http://a/"), 0);
+}
+
+// The index beside the stock list must answer exactly as a scan of its counted slots
+// would, and the visited set as a record of every visit, through takes, duplicates,
+// sorting, the cap and the visited list's dropping of its older half.
 TEST_F(CrawlListsTest, MembershipAgreesWithALinearScanThroughEveryChange)
 {
     std::mt19937 random(7);
-    auto someUrl = [&] { return Url(static_cast<int>(random() % 12000)); };
+    auto someUrl = [&] { return Url(static_cast<int>(random() % 30000)); };
+    std::set<std::string> visited;
     for (int step = 0; step < 60000; ++step) {
         const int action = static_cast<int>(random() % 100);
         if (action < 45)
@@ -182,14 +199,14 @@ TEST_F(CrawlListsTest, MembershipAgreesWithALinearScanThroughEveryChange)
         else if (action < 70 && StockCount.load() > 0)
             TakeNextUrl();
         else if (action < 98)
-            Visit(someUrl());
+            Visit(*visited.insert(someUrl()).first);
         else
             SortStock();
         if (step % 50 == 0)
             for (int probe = 0; probe < 20; ++probe) {
                 const std::string url = someUrl();
                 ASSERT_EQ(NotInStock(url.c_str()), LinearNotInStock(url.c_str())) << step;
-                ASSERT_EQ(NotVisited(url.c_str()), LinearNotVisited(url.c_str())) << step;
+                ASSERT_EQ(NotVisited(url.c_str()), visited.count(url) ? 0 : 1) << step;
             }
     }
     EXPECT_EQ(StockCount.load(), 9999);   // the mix drives the stock list to its cap

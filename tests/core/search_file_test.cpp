@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
+#include "crawler/VisitedSet.h"
 #include "support/DigestHex.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
@@ -52,6 +54,7 @@ TEST(SearchFileBytesTest, RecordsGiveEachUrlByLengthSoAnyByteButNulComesBack)
     const SearchSnapshot snapshot = {
         {{"http://h/a.html", 4}, {"", -128}, {"a b\nc\r\xff,", 127}, {std::string(255, 'u'), 0}},
         {"http://h/", "v 3 x\n"},
+        {0x0123456789abcdefull, 0, ~0ull},
     };
     const std::string bytes = SearchFileBytes(snapshot);
     const std::string records = "s 4 15 http://h/a.html\n"
@@ -59,13 +62,17 @@ TEST(SearchFileBytesTest, RecordsGiveEachUrlByLengthSoAnyByteButNulComesBack)
                                 "s 127 8 a b\nc\r\xff,\n"
                                 "s 0 255 " + std::string(255, 'u') + "\n"
                                 "v 9 http://h/\n"
-                                "v 6 v 3 x\n\n";
+                                "v 6 v 3 x\n\n"
+                                "h 0123456789abcdef\n"
+                                "h 0000000000000000\n"
+                                "h ffffffffffffffff\n";
     EXPECT_EQ(bytes, WithHeader(records));
 
     SearchSnapshot parsed;
     ASSERT_TRUE(ParseSearchFile(bytes.data(), bytes.size(), &parsed));
     EXPECT_EQ(Entries(parsed.stock), Entries(snapshot.stock));
     EXPECT_EQ(parsed.visited, snapshot.visited);
+    EXPECT_EQ(parsed.visitedHashes, snapshot.visitedHashes);
 }
 
 class SearchFileTest : public StartedProgramFixture {
@@ -83,7 +90,7 @@ protected:
 
 TEST_F(SearchFileTest, DamagedAndForeignFilesAreIgnoredWithOneStatusLine)
 {
-    const std::string good = SearchFileBytes({{{"http://h/a.html", 2}}, {"http://h/"}});
+    const std::string good = SearchFileBytes({{{"http://h/a.html", 2}}, {"http://h/"}, {}});
     std::string flipped = good;
     flipped[flipped.size() - 3] ^= 0x20;
     const struct {
@@ -112,7 +119,16 @@ TEST_F(SearchFileTest, DamagedAndForeignFilesAreIgnoredWithOneStatusLine)
                  records += "s 1 1 u\n";
              return WithHeader(records);
          }()},
-        {"over 8 MiB", WithHeader("v 1 u\n" + std::string(9 << 20, ' '))},
+        {"a hash of 15 digits", WithHeader("h 0123456789abcde\n")},
+        {"a hash in capitals", WithHeader("h 0123456789ABCDEF\n")},
+        {"a URL after the hashes", WithHeader("h 0123456789abcdef\nv 3 abc\n")},
+        {"more hashes than a file holds", [] {
+             std::string records;
+             for (std::size_t i = 0; i <= MostSavedVisitedHashes; ++i)
+                 records += "h 0123456789abcdef\n";
+             return WithHeader(records);
+         }()},
+        {"over 48 MiB", WithHeader("v 1 u\n" + std::string(49 << 20, ' '))},
     };
     AddUrls({"http://h/kept.html"});
     for (const auto& c : cases) {
@@ -131,8 +147,11 @@ TEST_F(SearchFileTest, DamagedAndForeignFilesAreIgnoredWithOneStatusLine)
 TEST_F(SearchFileTest, ARestoreReplacesBothListsAndShowsTheStock)
 {
     AddUrls({"http://h/replaced.html"});
+    const std::string older = "http://h/older.html";
     WriteFileText(SearchFileName,
-                  SearchFileBytes({{{"http://h/b.html", 4}, {"http://h/a.html", 1}}, {"http://h/"}}));
+                  SearchFileBytes({{{"http://h/b.html", 4}, {"http://h/a.html", 1}},
+                                   {"http://h/"},
+                                   {VisitedSet::Hash(older.c_str())}}));
 
     EXPECT_EQ(RestoreSearch(), SearchRestored);
 
@@ -141,6 +160,8 @@ TEST_F(SearchFileTest, ARestoreReplacesBothListsAndShowsTheStock)
     EXPECT_EQ(VisitedUrls(), std::vector<std::string>{"http://h/"});
     EXPECT_EQ(NotInStock("http://h/replaced.html"), 1);
     EXPECT_EQ(NotVisited("http://h/"), 0);
+    EXPECT_EQ(NotVisited(older.c_str()), 0);
+    EXPECT_EQ(NotVisited("http://h/a.html"), 1);
     EXPECT_EQ(window.Lines(IDC_STOCK_LIST), (std::vector<std::string>{"http://h/b.html", "http://h/a.html"}));
     EXPECT_EQ(window.GetText(IDC_STOCK_COUNT), "2");
 }
@@ -165,6 +186,11 @@ TEST_F(SearchFileTest, AFinishedSearchSavesItsListsAndQuittingSavesLaterAdds)
     SearchSnapshot saved = Saved();
     EXPECT_TRUE(saved.stock.empty());
     EXPECT_EQ(saved.visited, (std::vector<std::string>{server.Url("/"), server.Url("/other.html")}));
+    std::sort(saved.visitedHashes.begin(), saved.visitedHashes.end());
+    std::vector<uint64_t> hashes = {VisitedSet::Hash(server.Url("/").c_str()),
+                                    VisitedSet::Hash(server.Url("/other.html").c_str())};
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_EQ(saved.visitedHashes, hashes);
 
     AddUrls({"http://h/later.html"});
     ShutdownCleanup();

@@ -15,7 +15,8 @@ namespace {
 
 bool SameLists(const SearchSnapshot& a, const SearchSnapshot& b)
 {
-    if (a.stock.size() != b.stock.size() || a.visited != b.visited)
+    if (a.stock.size() != b.stock.size() || a.visited != b.visited ||
+        a.visitedHashes != b.visitedHashes)
         return false;
     for (size_t i = 0; i < a.stock.size(); ++i)
         if (a.stock[i].url != b.stock[i].url || a.stock[i].score != b.stock[i].score)
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ParseSearchFile(bytes.data(), bytes.size(), &snapshot))
         return 0;
     if (snapshot.stock.size() > static_cast<size_t>(ListCap) ||
-        snapshot.visited.size() > static_cast<size_t>(ListCap))
+        snapshot.visited.size() > static_cast<size_t>(ListCap) ||
+        snapshot.visitedHashes.size() > MostSavedVisitedHashes)
         std::abort();
     for (const std::string& url : snapshot.visited)
         if (url.size() > 255 || url.find('\0') != std::string::npos)
