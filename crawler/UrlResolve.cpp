@@ -12,12 +12,31 @@ namespace {
 
 constexpr int MostTrapSegments = 16;
 constexpr int TrapRepeats = 3;
-constexpr UrlPart Absent{nullptr, -1};
+constexpr int LongestTrapRun = 4;
 
 bool SameText(UrlPart a, UrlPart b)
 {
     return a.length == b.length &&
            std::memcmp(a.start, b.start, static_cast<size_t>(a.length)) == 0;
+}
+
+// The runs of length segments from at, at + length and at + 2 × length are the same.
+bool RunRepeats(const UrlPart* segments, int at, int length)
+{
+    for (int i = at; i < at + length; ++i)
+        if (!SameText(segments[i], segments[i + length]) ||
+            !SameText(segments[i], segments[i + 2 * length]))
+            return false;
+    return true;
+}
+
+bool HoldsRepeatedRun(const UrlPart* segments, int count)
+{
+    for (int length = 1; length <= LongestTrapRun; ++length)
+        for (int at = 0; at + TrapRepeats * length <= count; ++at)
+            if (RunRepeats(segments, at, length))
+                return true;
+    return false;
 }
 
 }  // namespace
@@ -42,18 +61,14 @@ int IsTrapUrl(const char* url)
 {
     const UrlPart path = SplitUrl(url, static_cast<int>(std::strlen(url))).path;
     const char* end = path.start + path.length;
-    const char* slash = FindByte(path.start, end, '/');
-    UrlPart previous = Absent;
-    int segments = 0;
-    int run = 0;
-    while (slash) {
+    UrlPart segments[MostTrapSegments];
+    int count = 0;
+    for (const char* slash = FindByte(path.start, end, '/'); slash;) {
+        if (count == MostTrapSegments)
+            return 1;
         const char* segment = slash + 1;
         slash = FindByte(segment, end, '/');
-        const UrlPart current{segment, static_cast<int>((slash ? slash : end) - segment)};
-        run = SameText(current, previous) ? run + 1 : 1;
-        if (++segments > MostTrapSegments || run >= TrapRepeats)
-            return 1;
-        previous = current;
+        segments[count++] = {segment, static_cast<int>((slash ? slash : end) - segment)};
     }
-    return 0;
+    return HoldsRepeatedRun(segments, count) ? 1 : 0;
 }

@@ -11,7 +11,7 @@ extern char BaseDirectory[256];
 // empty when url has no normal form.
 void ComputeBaseDirectory(const char* url);
 
-// 1 for a URL whose path looks like a crawler trap: more than 16 segments, or one segment
-// three or more times in a row. Every piece after a "/" of the path counts, a final empty
-// one too.
+// 1 for a URL whose path looks like a crawler trap: more than 16 segments, or the same run
+// of 1 to 4 segments three times in a row ("/a/a/a/", "/1998/up/1998/up/1998/up/"). Every
+// piece after a "/" of the path counts, a final empty one too; they compare byte for byte.
 int IsTrapUrl(const char* url);

@@ -259,7 +259,15 @@ TEST(IsTrapUrl, CatchesRepeatedAndTooManySegments)
     const std::pair<std::string, int> cases[] = {
         {"http://host/a/a/a/", 1},
         {"http://host/x/a/a/a", 1},
-        {"http://host/a/b/a/b/a/b/", 0},
+        {"http://host/a/b/a/b/a/b/", 1},
+        {"http://host/archive/1998/up/1998/up/1998/up/", 1},
+        {"http://host/archive/1998/up/1998/up/1998/", 0},
+        {"http://host/a/b/c/a/b/c/a/b/c", 1},
+        {"http://host/x/a/b/c/d/a/b/c/d/a/b/c/d/y", 1},
+        {"http://host/a/b/c/d/e/a/b/c/d/e/a/b/c/d/e", 0},   // a run of 5 is no trap
+        {"http://host/a/b/a/b/a/c/", 0},
+        {"http://host/a/b/a/b/a/B/", 0},   // byte for byte
+        {"http://host/a//a//a/", 1},       // a run of "a" and an empty piece
         {"http://host/a/a/b/a/a/", 0},
         {"http://host/a/a/", 0},
         {"http://host/a//", 0},
