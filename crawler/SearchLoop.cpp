@@ -6,6 +6,7 @@
 
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
+#include "crawler/PageBodies.h"
 #include "crawler/PageFetch.h"
 #include "crawler/RobotsCheck.h"
 #include "crawler/SearchFile.h"
@@ -39,18 +40,28 @@ void NoteFinalUrl()
     ComputeBaseDirectory(PageUrl[0] ? PageUrl : CurrentUrl);
 }
 
+// The body as read, without the NUL that ends a full buffer.
+bool PageBodyIsNew()
+{
+    const unsigned int length = PageLength < PageBufferSize ? PageLength : PageBufferSize - 1;
+    return MeetPageBody(PageBuffer, length);
+}
+
 // A page whose fetch a stop ended was not processed: it waits in the stock list again. A
-// page robots.txt excludes counts as visited without a request.
+// page robots.txt excludes counts as visited without a request. A page whose body is one
+// read before in the run offers no links and downloads nothing.
 void RunOnePass()
 {
     TakeNextUrl();
     AddVisited();
     if (RobotsAllow(CurrentUrl)) {
-        if (FetchPage(CurrentUrl) == HttpStopped) {
+        const HttpOutcome outcome = FetchPage(CurrentUrl);
+        if (outcome == HttpStopped) {
             ReturnCurrentUrl();
         } else {
             NoteFinalUrl();
-            ProcessPage();
+            if (ResponseBegan(outcome) == 0 || PageBodyIsNew())
+                ProcessPage();
         }
     }
     RefreshLists();
@@ -68,6 +79,7 @@ void JoinEndedThread()
 unsigned int SearchThreadProc(void*)
 {
     RetryRobotsServerErrors();
+    ForgetPageBodies();
     int stock = StockCount.load();
     int pagesSinceSave = 0;
     while (stock > 0 && g_searching.load() == 1) {

@@ -17,7 +17,8 @@ void RequestSearchStop();
 // Pages between two saves of the lists into the search file while a search runs.
 constexpr int PagesBetweenSaves = 100;
 
-// Body of the search thread; the parameter is ignored. Returns 0. The lists are saved in
+// Body of the search thread; the parameter is ignored. Returns 0. Each start begins a new
+// run: the bodies of pages read before are forgotten (PageBodies.h). The lists are saved in
 // the search file (SearchFile.h) every PagesBetweenSaves pages, and when the search ends,
 // before its last status.
 unsigned int SearchThreadProc(void* parameter);

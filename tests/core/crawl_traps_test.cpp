@@ -52,4 +52,58 @@ TEST_F(CrawlTrapsTest, ARunPastTenThousandPagesFetchesNoneTwice)
     EXPECT_EQ(requests.size(), static_cast<size_t>(Pages) + 1);   // and robots.txt
 }
 
+// A body read before, whatever its status, path or host, leads nowhere: of the four
+// directories serving it, the links of one only are followed. Bodies that differ by a byte,
+// and a body that is also a robots.txt, are read as any page.
+TEST_F(CrawlTrapsTest, APageWhoseBodyWasReadBeforeOffersNoLinks)
+{
+    FixtureServer other;
+    const std::string body = "<a href=\"x.html\">x</a>";
+    server.AddPage("/", "<a href=\"/a/\">a</a><a href=\"/b/\">b</a><a href=\"/gone/\">g</a>"
+                        "<a href=\"/c/\">c</a><a href=\"/d/\">d</a><a href=\"" + other.Url("/a/") +
+                        "\">other</a>");
+    for (const char* path : {"/a/", "/b/"})
+        server.AddPage(path, body);
+    server.AddPage("/gone/", body, 404);
+    other.AddPage("/a/", body);
+    server.AddPage("/c/", body + " ");
+    const std::string rules = "<a href=\"x.html\">rules</a>";
+    server.AddPage("/robots.txt", rules, 200, "text/plain");
+    server.AddPage("/d/", rules);
+    for (const char* path : {"/a/x.html", "/b/x.html", "/gone/x.html", "/c/x.html", "/d/x.html"})
+        server.AddPage(path, path);
+    other.AddPage("/a/x.html", "other");
+
+    Search(server.Url("/"));
+
+    int mirrorsFollowed = other.RequestCount("/a/x.html");
+    for (const char* path : {"/a/x.html", "/b/x.html", "/gone/x.html"})
+        mirrorsFollowed += server.RequestCount(path);
+    EXPECT_EQ(mirrorsFollowed, 1);
+    EXPECT_EQ(server.RequestCount("/c/x.html"), 1);
+    EXPECT_EQ(server.RequestCount("/d/x.html"), 1);
+    for (const char* path : {"/a/", "/b/", "/gone/"})
+        EXPECT_EQ(server.RequestCount(path), 1) << path;
+    EXPECT_EQ(other.RequestCount("/a/"), 1);
+    // Each page read is shown, a repeated body as well.
+    EXPECT_EQ(window.TextsSet(IDC_PAGE_TEXT).size(), 10u);
+    EXPECT_EQ(window.GetText(IDC_STATUS), allDone);
+}
+
+// A search start begins a new run: bodies read in the last one are read again.
+TEST_F(CrawlTrapsTest, ANewStartForgetsTheBodiesReadBefore)
+{
+    const std::string body = "<a href=\"x.html\">x</a>";
+    server.AddPage("/a/", body);
+    server.AddPage("/b/", body);
+    server.AddPage("/a/x.html", "a");
+    server.AddPage("/b/x.html", "b");
+
+    Search(server.Url("/a/"));
+    Search(server.Url("/b/"));
+
+    EXPECT_EQ(server.RequestCount("/a/x.html"), 1);
+    EXPECT_EQ(server.RequestCount("/b/x.html"), 1);
+}
+
 }  // namespace

@@ -1,0 +1,14 @@
+// The bodies of the pages a search has read since it started, as SHA-256 digests: a page
+// whose body is byte for byte one read before (a mirror of a directory under another path,
+// a second host serving the same files) has nothing new to lead to. Used by the search
+// thread only.
+#pragma once
+
+#include <cstddef>
+
+// true the first time these bytes are met since ForgetPageBodies; also when no digest can
+// be made of them.
+bool MeetPageBody(const char* body, std::size_t length);
+
+// Made at each search start.
+void ForgetPageBodies();
