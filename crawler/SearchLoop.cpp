@@ -8,6 +8,7 @@
 #include "crawler/LinkExtract.h"
 #include "crawler/PageBodies.h"
 #include "crawler/PageFetch.h"
+#include "crawler/QueryVariants.h"
 #include "crawler/RobotsCheck.h"
 #include "crawler/SearchFile.h"
 #include "crawler/UrlResolve.h"
@@ -80,6 +81,7 @@ unsigned int SearchThreadProc(void*)
 {
     RetryRobotsServerErrors();
     ForgetPageBodies();
+    ForgetQueryVariants();
     int stock = StockCount.load();
     int pagesSinceSave = 0;
     while (stock > 0 && g_searching.load() == 1) {

@@ -18,7 +18,8 @@ void RequestSearchStop();
 constexpr int PagesBetweenSaves = 100;
 
 // Body of the search thread; the parameter is ignored. Returns 0. Each start begins a new
-// run: the bodies of pages read before are forgotten (PageBodies.h). The lists are saved in
+// run: the bodies of pages read before (PageBodies.h) and the query variants offered
+// (QueryVariants.h) are forgotten. The lists are saved in
 // the search file (SearchFile.h) every PagesBetweenSaves pages, and when the search ends,
 // before its last status.
 unsigned int SearchThreadProc(void* parameter);

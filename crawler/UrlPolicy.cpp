@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "crawler/CrawlLists.h"
+#include "crawler/QueryVariants.h"
 #include "crawler/UrlResolve.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlFileType.h"
@@ -87,7 +88,7 @@ void AddStock(const char* url)
     if (!PassesListTests(url))
         return;
     const unsigned long long markers = UrlMarkers.FoundIn(url);
-    if ((markers & JavaScriptMarkers) == 0 && NotMediaFile(url) == 1)
+    if ((markers & JavaScriptMarkers) == 0 && NotMediaFile(url) == 1 && TakeQueryVariant(url))
         AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)));
 }
 

@@ -1,7 +1,8 @@
 // Which URLs may enter the stock list, the priority each one carries, and the visiting order.
 #pragma once
 
-// Appends url with its score when it is admissible and not a trap URL.
+// Appends url with its score when it is admissible, not a trap URL, and not one more
+// variant of a path the search has offered MostQueryVariants of (QueryVariants.h).
 void AddStock(const char* url);
 
 int IsAdmissible(const char* url);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crawler/CrawlLists.h"
+#include "crawler/QueryVariants.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/UrlResolve.h"
 #include "support/StockContents.h"
@@ -18,6 +19,7 @@ protected:
     void SetUp() override
     {
         ResetCrawlLists();
+        ForgetQueryVariants();
         std::strcpy(BaseDirectory, "http://host/dir/");
     }
     void TearDown() override { ResetCrawlLists(); }
@@ -138,6 +140,73 @@ TEST_F(UrlPolicyTest, AddStockAppendsAdmissibleUrlsWithTheirScores)
     AddStock("http://host/1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17");
     EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://other/midi/", "http://host/dir/b.html"}));
     EXPECT_EQ(StockScores(), (std::vector<int>{4, 0}));
+}
+
+// Of the URLs that differ only in their query, 100 enter the stock list, the bare one among
+// them; a URL refused by another test is not counted. Each scheme, host, port and path
+// counts apart.
+TEST_F(UrlPolicyTest, AddStockTakes100VariantsOfOnePath)
+{
+    auto variants = [](const std::string& path, int first, int count) {
+        std::vector<std::string> urls;
+        for (int i = first; i < first + count; ++i)
+            urls.push_back(path + "?month=" + std::to_string(i));
+        return urls;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> offered;
+        int entered;
+        int visitedFirst = 0;   // the first ones visited before they are offered
+    } cases[] = {
+        {"a calendar", variants("http://cal/c.cgi", 0, 150), 100},
+        {"the bare path and an empty query count", [&] {
+             std::vector<std::string> urls = {"http://cal/c.cgi", "http://cal/c.cgi?"};
+             for (const std::string& url : variants("http://cal/c.cgi", 0, 150))
+                 urls.push_back(url);
+             return urls;
+         }(), 100},
+        {"one URL offered again", std::vector<std::string>(150, "http://cal/c.cgi?month=1"), 1},
+        {"visited ones are refused, not counted", variants("http://cal/c.cgi", 0, 150), 100, 50},
+        {"another path, host, port or scheme", [&] {
+             std::vector<std::string> urls;
+             for (const char* path : {"http://cal/c.cgi", "http://cal/d.cgi", "http://cal/c.cgi/",
+                                      "http://other/c.cgi", "http://cal:8080/c.cgi", "https://cal/c.cgi"})
+                 for (const std::string& url : variants(path, 0, 101))
+                     urls.push_back(url);
+             return urls;
+         }(), 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCrawlLists();
+        ForgetQueryVariants();
+        for (int i = 0; i < c.visitedFirst; ++i)
+            AppendVisited(c.offered[i].c_str());
+        for (const std::string& url : c.offered)
+            AddStock(url.c_str());
+        EXPECT_EQ(StockCount.load(), c.entered);
+        if (c.visitedFirst > 0) {
+            EXPECT_EQ(StockUrls().front(), c.offered[c.visitedFirst]);
+            EXPECT_EQ(StockUrls().back(), c.offered.back());
+        }
+    }
+}
+
+// Typed URLs neither count nor are refused; a new search start counts afresh.
+TEST_F(UrlPolicyTest, TypedUrlsAndANewRunAreOutsideTheCount)
+{
+    for (int i = 0; i < 100; ++i)
+        AddStock(("http://cal/c.cgi?day=" + std::to_string(i)).c_str());
+    AddStock("http://cal/c.cgi?day=100");
+    EXPECT_EQ(StockCount.load(), 100);
+    EXPECT_EQ(AddTypedUrl("http://cal/c.cgi?day=101", 1), 1);
+    AddStock("http://cal/c.cgi?day=102");
+    EXPECT_EQ(StockCount.load(), 101);
+
+    ForgetQueryVariants();
+    AddStock("http://cal/c.cgi?day=103");
+    EXPECT_EQ(StockCount.load(), 102);
 }
 
 TEST_F(UrlPolicyTest, SortStockGroupsByScoreAndKeepsOrderWithinAGroup)
