@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/qt/WindowArguments.h"
 #include "harness/DialogHarness.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -48,6 +51,7 @@ private slots:
     void commandLineNamesTheFolder_data();
     void commandLineNamesTheFolder();
     void musicFolderIsTunehoundInTheDesktopsMusicFolder();
+    void foldersAreEnteredInTurnOrRefusedWithABox();
 };
 
 void WindowFolderTest::titleShowsTheFolderWithTheHomeAsTilde_data()
@@ -185,6 +189,28 @@ void WindowFolderTest::musicFolderIsTunehoundInTheDesktopsMusicFolder()
     const WindowArguments parsed = ParseWindowArguments(musicFolder);
     QCOMPARE(parsed.action, Action::Run);
     QCOMPARE(parsed.folders, QStringList{home + QString::fromUtf8("/音楽/Tunehound")});
+}
+
+// What main() does with the folders the command line names, before the dialog is made.
+void WindowFolderTest::foldersAreEnteredInTurnOrRefusedWithABox()
+{
+    TempDirectory start;
+    auto* app = static_cast<CTunehoundApp*>(QCoreApplication::instance());
+    QVERIFY(app->EnterCollectionFolders({QStringLiteral("new"), QStringLiteral("deeper")}));
+    QCOMPARE(QDir::currentPath(), QString::fromStdString(start.File("new/deeper")));
+
+    const QString tooLong = QString(300, QLatin1Char('x'));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    QVERIFY(!app->EnterCollectionFolders({QStringLiteral("other"), tooLong + QStringLiteral("/sub")}));
+    QVERIFY2(shown.endsWith(QString::fromUtf8("のパスが255バイトより長いため使えません。")), qPrintable(shown));
+    QCOMPARE(QDir::currentPath(), QString::fromStdString(start.File("new/deeper/other")));
+    QVERIFY(QDir::current().isEmpty());
 }
 
 TUNEHOUND_TEST_MAIN(WindowFolderTest)
