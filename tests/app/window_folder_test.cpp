@@ -189,6 +189,14 @@ void WindowFolderTest::musicFolderIsTunehoundInTheDesktopsMusicFolder()
     const WindowArguments parsed = ParseWindowArguments(musicFolder);
     QCOMPARE(parsed.action, Action::Run);
     QCOMPARE(parsed.folders, QStringList{home + QString::fromUtf8("/音楽/Tunehound")});
+
+    // xdg-user-dirs names the home for a music folder the user removed: never used itself.
+    QVERIFY(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dirs.write("XDG_MUSIC_DIR=\"$HOME/\"\n");
+    dirs.close();
+    const QStringList folders = ParseWindowArguments(musicFolder).folders;
+    QCOMPARE(folders.size(), 1);
+    QVERIFY2(folders.front() != home && folders.front().endsWith(QStringLiteral("/Tunehound")), qPrintable(folders.front()));
 }
 
 // What main() does with the folders the command line names, before the dialog is made.
