@@ -32,6 +32,7 @@ void FillLists()
     for (int i = 0; i < StockEntries; ++i)
         AppendStock(ListedUrl("stock", i).c_str(), static_cast<signed char>(i % 6));
     std::strcpy(CurrentUrl, "http://www.example.com/music/index.html");
+    std::strcpy(CurrentRequest, CurrentUrl);
     ComputeBaseDirectory(CurrentUrl);
 }
 

@@ -58,9 +58,9 @@ int IsMidiLink(const char* url)
     return MayBeMidiLink(url) ? NamesFileType(url, MidiFileType) : 0;
 }
 
-int DownloadMidi(const char* url, int* number, HopCheck mayFollow)
+int DownloadMidi(const char* url, const char* key, int* number, HopCheck mayFollow)
 {
-    if (!IsMidiLink(url) || IsUrlHeld(url))
+    if (!IsMidiLink(key) || IsUrlHeld(key))
         return 0;
     char temporaryName[TemporaryNameSize];
     char temporaryPath[PathBufferSize];
@@ -78,11 +78,11 @@ int DownloadMidi(const char* url, int* number, HopCheck mayFollow)
         return 0;
     }
     char savedName[PathBufferSize];
-    if (!StoreDownload(temporaryPath, url, number, savedName)) {
+    if (!StoreDownload(temporaryPath, key, number, savedName)) {
         ShowError(103);
         return 0;
     }
-    HoldNewSong(url, digest);
+    HoldNewSong(key, digest);
     return 1;
 }
 

@@ -22,6 +22,7 @@ std::atomic<int> VisitedCount{0};
 
 char CurrentUrl[256];
 signed char CurrentScore = 0;
+char CurrentRequest[256];
 
 namespace {
 
@@ -33,6 +34,24 @@ VisitedSet visitedSet;
 // Whether the last visit added to the visited set, so that ReturnCurrentUrl takes out only
 // what it put in.
 bool lastVisitWasNew = false;
+
+void FreeEntry(const StockEntry& entry)
+{
+    std::free(entry.url);
+    std::free(entry.request);
+}
+
+// A request is kept apart only when it differs from the key.
+char* RequestBlock(const char* url, const char* request)
+{
+    return request && std::strcmp(request, url) != 0 ? NewTextBlock(request) : nullptr;
+}
+
+void CopyUrl(const char* url, char* destination)
+{
+    std::strncpy(destination, url, 255);
+    destination[255] = '\0';
+}
 
 // The older half of a full visited list goes at once, so that the list moves once every
 // ListCap / 2 visits rather than at each one. Gives the new count.
@@ -60,11 +79,11 @@ void TakeNextUrl()
     const int count = StockCount.load(std::memory_order_relaxed);
     if (count < 1)
         return;
-    std::strncpy(CurrentUrl, StockList[0].url, 255);
-    CurrentUrl[255] = '\0';
+    CopyUrl(StockList[0].url, CurrentUrl);
+    CopyUrl(StockList[0].request ? StockList[0].request : StockList[0].url, CurrentRequest);
     CurrentScore = StockList[0].score;
     stockIndex.Remove(StockList[0].url);
-    std::free(StockList[0].url);
+    FreeEntry(StockList[0]);
     const int remaining = count - 1;
     for (int i = 0; i < remaining; ++i)
         StockList[i] = StockList[i + 1];
@@ -72,7 +91,7 @@ void TakeNextUrl()
 }
 
 // The slot past the cap holds at most one uncounted entry; a new one replaces it.
-void AppendStock(const char* url, signed char score)
+void AppendStock(const char* url, signed char score, const char* request)
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     char* block = NewTextBlock(url);
@@ -80,8 +99,8 @@ void AppendStock(const char* url, signed char score)
         return;
     const int count = StockCount.load(std::memory_order_relaxed);
     if (count == ListCap)
-        std::free(StockList[ListCap].url);
-    StockList[count] = {block, score};
+        FreeEntry(StockList[ListCap]);
+    StockList[count] = {block, score, RequestBlock(url, request)};
     if (count < ListCap) {
         stockIndex.Insert(block);
         StockCount.store(count + 1, std::memory_order_release);
@@ -98,6 +117,7 @@ int AppendUnscoredStock(const char* url)
     if (!block)
         return 0;
     StockList[count].url = block;
+    StockList[count].request = nullptr;
     stockIndex.Insert(block);
     StockCount.store(count + 1, std::memory_order_release);
     return 1;
@@ -143,7 +163,7 @@ void ReturnCurrentUrl()
         return;
     for (int i = count; i > 0; --i)
         StockList[i] = StockList[i - 1];
-    StockList[0] = {block, CurrentScore};
+    StockList[0] = {block, CurrentScore, RequestBlock(CurrentUrl, CurrentRequest)};
     stockIndex.Insert(block);
     StockCount.store(count + 1, std::memory_order_release);
 }
@@ -206,13 +226,13 @@ void ResetSearchLists()
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int stockCount = StockCount.load(std::memory_order_relaxed);
     for (int i = 0; i < stockCount; ++i)
-        std::free(StockList[i].url);
-    std::free(StockList[ListCap].url);
+        FreeEntry(StockList[i]);
+    FreeEntry(StockList[ListCap]);
     const int visitedCount = VisitedCount.load(std::memory_order_relaxed);
     for (int i = 0; i < visitedCount; ++i)
         std::free(VisitedList[i]);
     for (StockEntry& entry : StockList)
-        entry.url = nullptr;
+        entry = {nullptr, entry.score, nullptr};
     std::fill(std::begin(VisitedList), std::end(VisitedList), nullptr);
     stockIndex.Clear();
     visitedSet.Clear();

@@ -13,9 +13,12 @@
 constexpr int ListSlots = 10000;
 constexpr int ListCap = ListSlots - 1;   // the most entries the stock list counts
 
+// url is the entry's key (UrlKey.h); request, when not null, the link as written, which
+// the page's GET asks for.
 struct StockEntry {
     char* url;
     signed char score;
+    char* request = nullptr;
 };
 
 extern StockEntry StockList[ListSlots];
@@ -26,9 +29,11 @@ extern char* VisitedList[ListSlots];
 extern std::atomic<int> StockCount;
 extern std::atomic<int> VisitedCount;
 
-// URL of the page of the current search pass, and the score it had in the stock list.
+// URL (the key) of the page of the current search pass, the score it had in the stock list,
+// and the URL its GET asks for: the link as written.
 extern char CurrentUrl[256];
 extern signed char CurrentScore;
+extern char CurrentRequest[256];
 
 // Serialises every change and scan of the stock and visited lists across the window's
 // thread and the search thread. Recursive so that a composite step (admission test and
@@ -36,7 +41,8 @@ extern signed char CurrentScore;
 std::recursive_mutex& CrawlListLock();
 
 void TakeNextUrl();
-void AppendStock(const char* url, signed char score);
+// Appends url with its score; request is the link as written when it differs from url.
+void AppendStock(const char* url, signed char score, const char* request = nullptr);
 // Appends url (cut to 255 characters) keeping the score byte its slot last held, as the
 // Add URL command does; refused on a full list. 1 when appended.
 int AppendUnscoredStock(const char* url);

@@ -16,6 +16,7 @@
 #include "crawler/ResolvedLinks.h"
 #include "crawler/RobotsCheck.h"
 #include "crawler/SearchLoop.h"
+#include "crawler/UrlKey.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/UrlResolve.h"
 #include "platform/Window.h"
@@ -39,13 +40,13 @@ void CatalogueDownload(int number, const char* title, const char* url)
 
 // A MIDI link is never queued as a page. After a stop request none is downloaded (nor
 // counted as met, so a later search fetches it).
-void CollectMidiLink(const ResolvedLink& link)
+void CollectMidiLink(const ResolvedLink& link, const char* key)
 {
-    if (g_searching.load() != 1 || !MeetMidiLink(link.url) || !RobotsAllow(link.url))
+    if (g_searching.load() != 1 || !MeetMidiLink(key) || !RobotsAllow(link.url))
         return;
     int number = 0;
-    if (DownloadMidi(link.url, &number, RobotsPermit))
-        CatalogueDownload(number, link.title, link.url);
+    if (DownloadMidi(link.url, key, &number, RobotsPermit))
+        CatalogueDownload(number, link.title, key);
 }
 
 }  // namespace
@@ -53,14 +54,18 @@ void CollectMidiLink(const ResolvedLink& link)
 void ProcessPage()
 {
     const int length = static_cast<int>(PageLength);
-    ResolvedLinkReader reader(PageUrl[0] ? PageUrl : CurrentUrl, PageBuffer, length,
+    ResolvedLinkReader reader(PageUrl[0] ? PageUrl : CurrentRequest, PageBuffer, length,
                               CharsetOfPage(PageContentType, PageBuffer, length));
     ResolvedLink link;
+    char key[TextBufferSize];
     while (reader.Next(&link)) {
-        if (link.kind == LinkKind::Base)
+        if (link.kind == LinkKind::Base) {
             ComputeBaseDirectory(link.url);
-        else if (IsMidiLink(link.url))
-            CollectMidiLink(link);
+            continue;
+        }
+        UrlKey(link.url, key);
+        if (IsMidiLink(key))
+            CollectMidiLink(link, key);
         else if (LeadsToAPage(link.kind))
             AddStock(link.url);
     }

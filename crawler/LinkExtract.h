@@ -1,9 +1,10 @@
 // Reads the fetched page's links and does what each link asks for.
 #pragma once
 
-// Every link of PageBuffer, resolved against PageUrl (CurrentUrl when the fetch gave none),
-// or against the page's base href after it: MIDI links downloaded and catalogued, links to
-// pages offered to the stock list; then SortStock and CheckHeap. Reads BaseDirectory as the
+// Every link of PageBuffer, resolved against PageUrl (CurrentRequest when the fetch gave
+// none), or against the page's base href after it: MIDI links (by their keys, UrlKey.h)
+// requested as written, and catalogued and met once a run by their keys; links to pages
+// offered to the stock list; then SortStock and CheckHeap. Reads BaseDirectory as the
 // search loop set it for the page, and sets it anew from a base href.
 void ProcessPage();
 void CheckHeap();

@@ -11,6 +11,7 @@
 #include "crawler/QueryVariants.h"
 #include "crawler/RobotsCheck.h"
 #include "crawler/SearchFile.h"
+#include "crawler/UrlKey.h"
 #include "crawler/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
@@ -32,13 +33,18 @@ std::mutex threadLock;
 std::thread searchThread;
 std::atomic<int> searchThreadAlive{0};
 
-// The URL a page came from after redirects is visited too; links resolve against it.
+// The URL a page came from after redirects is visited too, by its key; links resolve
+// against it as written.
 void NoteFinalUrl()
 {
     char finalUrl[TextBufferSize];
-    if (PageUrl[0] && NormaliseUrl(PageUrl, finalUrl) && NotVisited(finalUrl))
-        AppendVisited(finalUrl);
-    ComputeBaseDirectory(PageUrl[0] ? PageUrl : CurrentUrl);
+    char finalKey[TextBufferSize];
+    if (PageUrl[0] && NormaliseUrl(PageUrl, finalUrl)) {
+        UrlKey(finalUrl, finalKey);
+        if (NotVisited(finalKey))
+            AppendVisited(finalKey);
+    }
+    ComputeBaseDirectory(PageUrl[0] ? PageUrl : CurrentRequest);
 }
 
 // The body as read, without the NUL that ends a full buffer.
@@ -55,8 +61,8 @@ void RunOnePass()
 {
     TakeNextUrl();
     AddVisited();
-    if (RobotsAllow(CurrentUrl)) {
-        const HttpOutcome outcome = FetchPage(CurrentUrl);
+    if (RobotsAllow(CurrentRequest)) {
+        const HttpOutcome outcome = FetchPage(CurrentRequest);
         if (outcome == HttpStopped) {
             ReturnCurrentUrl();
         } else {

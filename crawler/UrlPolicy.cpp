@@ -6,6 +6,7 @@
 
 #include "crawler/CrawlLists.h"
 #include "crawler/QueryVariants.h"
+#include "crawler/UrlKey.h"
 #include "crawler/UrlResolve.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlFileType.h"
@@ -80,16 +81,20 @@ StockEntry sortScratch[ListSlots];
 
 // A full stock list takes no more: an add would only replace the entry past the cap, which
 // nothing reads, so the tests are not worth making.
-void AddStock(const char* url)
+void AddStock(const char* link)
 {
-    if (StockCount.load() >= ListCap || IsTrapUrl(url) == 1)
+    if (StockCount.load() >= ListCap)
+        return;
+    char url[TextBufferSize];
+    UrlKey(link, url);
+    if (IsTrapUrl(url) == 1)
         return;
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     if (!PassesListTests(url))
         return;
     const unsigned long long markers = UrlMarkers.FoundIn(url);
     if ((markers & JavaScriptMarkers) == 0 && NotMediaFile(url) == 1 && TakeQueryVariant(url))
-        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)));
+        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)), link);
 }
 
 int IsAdmissible(const char* url)
@@ -132,8 +137,10 @@ int AddTypedUrl(const char* text, int checkAdmission)
 {
     char url[256];
     if (checkAdmission) {
-        if (!NormaliseUrl(text, url))
+        char normal[TextBufferSize];
+        if (!NormaliseUrl(text, normal))
             return 0;
+        UrlKey(normal, url);
     } else {
         std::strncpy(url, text, 255);
         url[255] = '\0';

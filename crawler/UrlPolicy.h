@@ -1,9 +1,10 @@
 // Which URLs may enter the stock list, the priority each one carries, and the visiting order.
 #pragma once
 
-// Appends url with its score when it is admissible, not a trap URL, and not one more
-// variant of a path the search has offered MostQueryVariants of (QueryVariants.h).
-void AddStock(const char* url);
+// Appends the key of link (UrlKey.h), a resolved link, with its score, and link as its
+// request, when the key is admissible, not a trap URL, and not one more variant of a path
+// the search has offered MostQueryVariants of (QueryVariants.h).
+void AddStock(const char* link);
 
 int IsAdmissible(const char* url);
 int NotMediaFile(const char* url);
@@ -16,8 +17,8 @@ int ScoreUrl(const char* url);
 void SortStock();
 
 // The Add URL command's test and append, as one step under the list lock: with
-// checkAdmission set the text's normal form is what is tested with IsAdmissible and
-// stored, and a text without one is refused; without it the text is stored as typed, cut
+// checkAdmission set the key of the text's normal form is what is tested with IsAdmissible
+// and stored, and a text without one is refused; without it the text is stored as typed, cut
 // to 255 characters. A full stock list refuses either. The entry gets no score of its own
 // (its slot's score byte stays). 1 when appended.
 int AddTypedUrl(const char* text, int checkAdmission);

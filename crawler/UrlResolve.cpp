@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "crawler/UrlKey.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlNormalForm.h"
 #include "textutil/UrlParts.h"
@@ -43,11 +44,13 @@ bool HoldsRepeatedRun(const UrlPart* segments, int count)
 
 void ComputeBaseDirectory(const char* url)
 {
-    char normal[TextBufferSize];
-    if (!NormaliseUrl(url, normal)) {
+    char written[TextBufferSize];
+    if (!NormaliseUrl(url, written)) {
         BaseDirectory[0] = '\0';
         return;
     }
+    char normal[TextBufferSize];
+    UrlKey(written, normal);
     const UrlPart path = SplitUrl(normal, static_cast<int>(std::strlen(normal))).path;
     int end = path.length;   // a normal path is never empty and starts with "/"
     while (path.start[end - 1] != '/')

@@ -113,7 +113,7 @@ TEST_F(CatalogueFaultsTest, AFailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFi
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
     int number = -1;
-    const int saved = DownloadMidi(url.c_str(), &number, nullptr);
+    const int saved = DownloadMidi(url.c_str(), url.c_str(), &number, nullptr);
 
     setrlimit(RLIMIT_FSIZE, &unlimited);
     signal(SIGXFSZ, previousHandler);

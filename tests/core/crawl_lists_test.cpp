@@ -166,6 +166,25 @@ TEST_F(CrawlListsTest, AVisitIsNeverForgottenHoweverManyFollow)
     EXPECT_TRUE(VisitedHashes().empty());
 }
 
+// An entry keeps the link as written beside its key, for the GET, through a take and a
+// return; a key that is the link itself keeps nothing more.
+TEST_F(CrawlListsTest, AnEntryKeepsItsRequestBesideItsKey)
+{
+    AppendStock("http://h/p", 2, "http://h/p?sid=0123456789abcdef");
+    AppendStock("http://h/q", 3, "http://h/q");
+    EXPECT_EQ(StockList[1].request, nullptr);
+    TakeNextUrl();
+    EXPECT_STREQ(CurrentUrl, "http://h/p");
+    EXPECT_STREQ(CurrentRequest, "http://h/p?sid=0123456789abcdef");
+    AddVisited();
+    ReturnCurrentUrl();
+    ASSERT_STREQ(StockList[0].url, "http://h/p");
+    EXPECT_STREQ(StockList[0].request, "http://h/p?sid=0123456789abcdef");
+    TakeNextUrl();
+    TakeNextUrl();
+    EXPECT_STREQ(CurrentRequest, "http://h/q");
+}
+
 // A pass given back takes out of the visited set only the visit it made itself.
 TEST_F(CrawlListsTest, AReturnedUrlIsUnvisitedUnlessItWasVisitedBefore)
 {

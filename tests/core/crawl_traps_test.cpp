@@ -2,6 +2,7 @@
 // and (below) the traps that make a site endless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "app/Commands.h"
 #include "crawler/SearchLoop.h"
 #include "support/FixtureServer.h"
+#include "support/RecordingWindow.h"
 #include "support/StartedProgramFixture.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -104,6 +107,40 @@ TEST_F(CrawlTrapsTest, ANewStartForgetsTheBodiesReadBefore)
 
     EXPECT_EQ(server.RequestCount("/a/x.html"), 1);
     EXPECT_EQ(server.RequestCount("/b/x.html"), 1);
+}
+
+// A board that writes a fresh session id into every link it serves: each page and song is
+// fetched once, asked for as the link was written, and catalogued and saved by its key.
+TEST_F(CrawlTrapsTest, SessionIdsInLinksMakeNoNewPages)
+{
+    const std::string id1 = "PHPSESSID=a1b2c3d4e5f6a7b8c9d0";
+    const std::string id2 = "PHPSESSID=f0e9d8c7b6a5f4e3d2c1";
+    server.AddPage("/bbs/index.php",
+                   "<a href=\"thread.php?t=1&" + id1 + "\">t1</a>"
+                   "<a href=\"song.mid;jsessionid=AB12CD34\">Song</a>"
+                   "<a href=\"index.php?" + id1 + "\">home</a>");
+    server.AddPage("/bbs/thread.php",
+                   "<a href=\"thread.php?t=1&" + id2 + "\">again</a>"
+                   "<a href=\"index.php?" + id2 + "\">home</a>"
+                   "<a href=\"song.mid;jsessionid=EF56GH78\">Song again</a>");
+    server.AddPage("/bbs/song.mid;jsessionid=AB12CD34", FixtureSongBytes(), 200, "audio/midi");
+
+    Search(server.Url("/bbs/index.php"));
+
+    std::vector<std::string> targets;
+    for (const FixtureServer::Request& request : server.Requests())
+        targets.push_back(request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/robots.txt", "/bbs/index.php",
+                                                 "/bbs/song.mid;jsessionid=AB12CD34",
+                                                 "/bbs/thread.php?t=1&" + id1}));
+    const std::string song = server.Url("/bbs/song.mid");
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), "0000,Song," + song + "\r\n");
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_song.mid")), FixtureSongBytes());
+    const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+    const std::string thread = server.Url("/bbs/thread.php?t=1&" + id1);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), thread + "を読み込みました。"),
+              statuses.end());
+    EXPECT_EQ(window.GetText(IDC_STATUS), allDone);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ protected:
     void SetPageUrl(const std::string& url)
     {
         std::strcpy(CurrentUrl, url.c_str());
+        std::strcpy(CurrentRequest, url.c_str());
         PageUrl[0] = '\0';
         ComputeBaseDirectory(CurrentUrl);
     }

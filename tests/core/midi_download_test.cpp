@@ -156,7 +156,7 @@ TEST_F(MidiDownloadTest, SavesTheBodyUnderTheNextNumber)
     const std::string url = server.Url("/dir/song.mid");
 
     int number = -1;
-    EXPECT_EQ(DownloadMidi(url.c_str(), &number, nullptr), 1);
+    EXPECT_EQ(DownloadMidi(url.c_str(), url.c_str(), &number, nullptr), 1);
 
     EXPECT_EQ(number, 2);
     EXPECT_EQ(ReadFileBytes(directory.File("0002_song.mid")), FixtureSongBytes());
@@ -171,8 +171,8 @@ TEST_F(MidiDownloadTest, ALinkThatNamesNoMidiFileIsNotFetched)
 {
     server.AddPage("/page.html", "page");
     int number = -1;
-    EXPECT_EQ(DownloadMidi(server.Url("/page.html").c_str(), &number, nullptr), 0);
-    EXPECT_EQ(DownloadMidi(server.Url("/.midnight/p.htm").c_str(), &number, nullptr), 0);
+    EXPECT_EQ(DownloadMidi(server.Url("/page.html").c_str(), server.Url("/page.html").c_str(), &number, nullptr), 0);
+    EXPECT_EQ(DownloadMidi(server.Url("/.midnight/p.htm").c_str(), server.Url("/.midnight/p.htm").c_str(), &number, nullptr), 0);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(window.Calls().empty());
 }
@@ -228,7 +228,7 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
         SCOPED_TRACE(c.url);
         const std::size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
         int number = -1;
-        EXPECT_EQ(DownloadMidi(c.url.c_str(), &number, nullptr), c.saved ? 1 : 0);
+        EXPECT_EQ(DownloadMidi(c.url.c_str(), c.url.c_str(), &number, nullptr), c.saved ? 1 : 0);
         std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         statuses.erase(statuses.begin(), statuses.begin() + static_cast<long>(statusesBefore));
         std::vector<std::string> expected = {c.url + "の読み込み中です。", c.url + "を読み込みました。"};
@@ -253,15 +253,15 @@ TEST_F(MidiDownloadTest, EachSongIsSavedOnce)
     server.AddPage("/a/song.mid", FixtureSongBytes());
     server.AddPage("/b/copy.mid", FixtureSongBytes());
     int number = -1;
-    ASSERT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), &number, nullptr), 1);
+    ASSERT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), server.Url("/a/song.mid").c_str(), &number, nullptr), 1);
     const std::size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
 
-    EXPECT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), &number, nullptr), 0);
+    EXPECT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), server.Url("/a/song.mid").c_str(), &number, nullptr), 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).size(), statusesBefore);
     EXPECT_EQ(server.RequestCount("/a/song.mid"), 1);
 
     const std::string copy = server.Url("/b/copy.mid");
-    EXPECT_EQ(DownloadMidi(copy.c_str(), &number, nullptr), 0);
+    EXPECT_EQ(DownloadMidi(copy.c_str(), copy.c_str(), &number, nullptr), 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), copy + "は保存済みの曲と同じです。");
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"0000_song.mid"});
     EXPECT_TRUE(window.Messages().empty());
@@ -272,7 +272,7 @@ TEST_F(MidiDownloadTest, AnUnreachableLinkSavesNothing)
     const std::string url =
         "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/song.mid";
     int number = -1;
-    EXPECT_EQ(DownloadMidi(url.c_str(), &number, nullptr), 0);
+    EXPECT_EQ(DownloadMidi(url.c_str(), url.c_str(), &number, nullptr), 0);
     EXPECT_FALSE(access("0000_song.mid", F_OK) == 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + "の読み込みに失敗しました。");
     EXPECT_TRUE(window.Messages().empty());
@@ -285,7 +285,7 @@ TEST_F(MidiDownloadTest, AFailedSaveIsReportedAndDoesNotCount)
     std::strcpy(WorkingDirectory, (directory.Path() + "/missing").c_str());
 
     int number = -1;
-    EXPECT_EQ(DownloadMidi(server.Url("/song.mid").c_str(), &number, nullptr), 0);
+    EXPECT_EQ(DownloadMidi(server.Url("/song.mid").c_str(), server.Url("/song.mid").c_str(), &number, nullptr), 0);
 
     EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
 }

@@ -107,7 +107,7 @@ TEST_F(SavedSongsTest, ThisRunsSavesJoinAndANewReadForgetsWhatIsGone)
     server.AddPage("/d.mid", song);
     const std::string url = server.Url("/d.mid");
     int number = -1;
-    ASSERT_EQ(DownloadMidi(url.c_str(), &number, nullptr), 1);
+    ASSERT_EQ(DownloadMidi(url.c_str(), url.c_str(), &number, nullptr), 1);
     EXPECT_TRUE(IsUrlHeld(url.c_str()));
     EXPECT_TRUE(IsDigestHeld(DigestOf(song, song.size())));
 

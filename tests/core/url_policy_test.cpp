@@ -271,6 +271,9 @@ TEST_F(UrlPolicyTest, AddTypedUrlChecksTheNormalFormOnlyWhenAsked)
         {"http://host/new.html", 1, nullptr},
         {"http://host/a/../new.html", 1, nullptr},
         {"http://host/a/a/a/", 1, "http://host/a/a/a/"},   // the trap guard is for links only
+        {"http://host/seen.html?sid=0123456789abcdef", 1, nullptr},   // its key is visited
+        {"http://host/b.html;jsessionid=X?PHPSESSID=0123456789abcdef", 1, "http://host/b.html"},
+        {"http://host/b.html;jsessionid=Y", 0, "http://host/b.html;jsessionid=Y"},
         {"http://host/new.html", 0, "http://host/new.html"},
         {"HTTP://Host:80/x", 0, "HTTP://Host:80/x"},
         {"http://", 0, "http://"},

@@ -9,6 +9,7 @@
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
 #include "crawler/SearchLoop.h"
+#include "crawler/UrlKey.h"
 #include "crawler/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "textutil/TextScan.h"
@@ -46,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* newline = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
     const size_t urlLength = newline ? static_cast<size_t>(newline - data) : 0;
     const size_t copied = urlLength < sizeof CurrentUrl - 1 ? urlLength : sizeof CurrentUrl - 1;
-    std::memcpy(CurrentUrl, data, copied);
-    CurrentUrl[copied] = 0;
-    ComputeBaseDirectory(CurrentUrl);
+    std::memcpy(CurrentRequest, data, copied);
+    CurrentRequest[copied] = 0;
+    UrlKey(CurrentRequest, CurrentUrl);
+    ComputeBaseDirectory(CurrentRequest);
 
     const size_t pageStart = newline ? urlLength + 1 : 0;
     ResolveAsLink(data + pageStart, size - pageStart);

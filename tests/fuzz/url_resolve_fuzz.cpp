@@ -1,13 +1,15 @@
 // Feeds arbitrary bases and references through resolution. The input's first line is the
 // base, the rest the reference's bytes. Every result must be a text of at most 255 bytes,
-// empty when refused; a resolved URL must be its own normal form, resolve to itself
-// against any base, and start with its base directory; every score stays within 0 to 5.
+// empty when refused; a resolved URL must be its own normal form and resolve to itself
+// against any base; its key must be no longer than it, its own key, and start with the
+// base directory; every score stays within 0 to 5.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "crawler/CrawlLists.h"
+#include "crawler/UrlKey.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/UrlResolve.h"
 #include "textutil/TextScan.h"
@@ -47,10 +49,16 @@ void CheckResolved(const char* base, const char* url)
     Require(std::strcmp(again, url) == 0);
     Require(NormaliseUrl(url, again) == 1 && std::strcmp(again, url) == 0);
 
+    char key[TextBufferSize];
+    UrlKey(url, key);
+    Require(std::strlen(key) <= std::strlen(url));
+    UrlKey(key, again);
+    Require(std::strcmp(again, key) == 0);
+
     ComputeBaseDirectory(url);
     const size_t directoryLength = std::strlen(BaseDirectory);
     Require(directoryLength > 0 && BaseDirectory[directoryLength - 1] == '/');
-    Require(std::strncmp(BaseDirectory, url, directoryLength) == 0);
+    Require(std::strncmp(BaseDirectory, key, directoryLength) == 0);
 
     const int score = ScoreUrl(url);
     Require(score >= 0 && score <= 5);
@@ -75,5 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (resolved == 1)
         CheckResolved(base, url);
     IsTrapUrl(base);   // any text, not only a resolved URL
+    UrlKey(base, url);
+    Require(std::strlen(url) <= std::strlen(base));
     return 0;
 }

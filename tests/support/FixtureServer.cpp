@@ -76,7 +76,8 @@ void FixtureServer::Site::Serve(const httplib::Request& request, httplib::Respon
     {
         std::lock_guard<std::mutex> guard(lock);
         requests.push_back({request.path, request.get_header_value("User-Agent"),
-                            request.get_header_value("Accept-Encoding"), request.remote_port});
+                            request.get_header_value("Accept-Encoding"), request.remote_port,
+                            request.target});
         changed.notify_all();
         auto found = routes.find(request.path);
         if (found != routes.end()) {

@@ -17,6 +17,7 @@ public:
         std::string userAgent;
         std::string acceptEncoding;
         int remotePort;          // the client's end of the connection
+        std::string target;      // the path with its query, as sent
     };
 
     // Listening as soon as it is constructed; over TLS with certificate when one is given.
