@@ -1,7 +1,10 @@
 // Start-up and shutdown of the engine: the working directory, the lists and the workers.
 #include "app/Lifecycle.h"
 
+#include <csignal>
+
 #include "collect/Catalogue.h"
+#include "collect/LeftoverFiles.h"
 #include "collect/SavedNames.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchFile.h"
@@ -9,6 +12,7 @@
 #include "playback/PlayLoop.h"
 #include "platform/HttpClient.h"
 #include "platform/TimerService.h"
+#include "textutil/ShowError.h"
 
 namespace {
 
@@ -23,9 +27,15 @@ void EndSearch()
 
 }  // namespace
 
+void IgnoreFileSizeSignal()
+{
+    signal(SIGXFSZ, SIG_IGN);
+}
+
 void StartUpProgram()
 {
     CaptureWorkingDirectory();
+    RemoveLeftoverFiles();
     ResetCrawlLists();
     g_searchHasRun.store(0);
 }
@@ -45,7 +55,7 @@ void EndWorkers()
 
 void ShutdownCleanup()
 {
-    if (g_searchHasRun.load() == 1)
-        SaveSearch();
+    if (g_searchHasRun.load() == 1 && SaveSearch() != 0 && g_searchStorageFault.load() == 0)
+        ShowError(103);
     ResetCrawlLists();
 }

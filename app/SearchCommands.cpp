@@ -10,7 +10,8 @@
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 
-// A running search is stopped whatever the stock count: its last URL may be in hand.
+// A running search is stopped whatever the stock count: its last URL may be in hand. A
+// search that could save nothing does not start.
 void StartStopSearch()
 {
     if (g_searching.load() != 0) {
@@ -21,7 +22,8 @@ void StartStopSearch()
         ShowError(105);
         return;
     }
-    StartSearchThread();
+    if (WorkingDirectoryTakesFiles())
+        StartSearchThread();
 }
 
 void AddUrlFromEdit()

@@ -13,8 +13,6 @@
 #include "collect/SavedSongs.h"
 #include "platform/Window.h"
 
-const char CatalogueFileName[] = "DownloadList.txt";
-
 namespace {
 
 // Feeds the catalogue's bytes to reader; a catalogue that is not a regular file (a

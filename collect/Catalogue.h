@@ -2,7 +2,7 @@
 // the found list, and new numbers continue after the highest it holds.
 #pragma once
 
-extern const char CatalogueFileName[];   // "DownloadList.txt", in the working directory
+#include "collect/CatalogueLine.h"   // CatalogueFileName
 
 // Replaces the found list, the numbering (NumberedSave.h) and the memory of saved songs
 // (SavedSongs.h) with what the catalogue holds. Each line that parses (CatalogueLine.h)

@@ -1,6 +1,11 @@
 #include "collect/CatalogueLine.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "collect/WholeFileWrite.h"
+
+const char CatalogueFileName[] = "DownloadList.txt";
 
 namespace {
 
@@ -42,6 +47,15 @@ void CopyCut(const char* text, std::size_t length, char* destination)
 }
 
 }  // namespace
+
+int AppendDownloadList(int number, const char* title, const char* url, off_t* before, off_t* after)
+{
+    char digits[TextBufferSize];
+    PadNumber(number, digits, 4);
+    char line[1024];
+    const int length = std::snprintf(line, sizeof line, "%s,%.255s,%.255s\r\n", digits, title, url);
+    return AppendWholeLine(CatalogueFileName, line, static_cast<size_t>(length), before, after);
+}
 
 int ParseCatalogueLine(const char* line, std::size_t length, CatalogueLine* parsed)
 {

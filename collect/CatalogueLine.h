@@ -1,12 +1,23 @@
-// The lines of DownloadList.txt, "NUMBER,TITLE,URL" each ending in CR LF, as
-// AppendDownloadList writes them: one line parsed, and a catalogue's bytes cut into lines.
+// The lines of DownloadList.txt, "NUMBER,TITLE,URL" each ending in CR LF: one line
+// appended, one line parsed, and a catalogue's bytes cut into lines.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <functional>
 #include <utility>
 
 #include "textutil/TextScan.h"
+
+extern const char CatalogueFileName[];   // "DownloadList.txt", in the working directory
+
+// A song's line at the catalogue's end, whole or not at all (AppendWholeLine): the number
+// with at least 4 digits, the title and the URL each cut to 255 bytes. 0 when appended,
+// *before and *after giving the catalogue's length around it (CutAppendBack takes it
+// back); else the errno of the step that failed.
+int AppendDownloadList(int number, const char* title, const char* url, off_t* before,
+                       off_t* after);
 
 // The highest number a catalogue line or a saved file's name carries.
 constexpr int MostEntryNumber = 999999999;

@@ -29,6 +29,8 @@ public:
     bool Take(const unsigned char* bytes, std::size_t length) override;
 
     Verdict Refusal() const { return verdict_; }
+    // The errno that made it WriteFailed.
+    int WriteError() const { return file_.Error(); }
 
     // After the whole body arrived: closes the file and gives its digest. False, with the
     // reason in Refusal(), when it is not a whole MIDI file's header or was not written.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "collect/Catalogue.h"
+#include "collect/FoundList.h"
 #include "collect/MidiBodyFile.h"
 #include "collect/NumberedSave.h"
 #include "collect/SavedNames.h"
@@ -35,19 +35,26 @@ bool MayBeMidiLink(const char* url)
     return false;
 }
 
-// The status line (after "を読み込みました。") or the box of a download that saved nothing.
-void ReportUnsaved(const char* url, HttpOutcome outcome, MidiBodyFile::Verdict refusal)
+// The status line (after "を読み込みました。") or the box of a download that saved nothing;
+// a temporary file the directory could not take is left for the search to report.
+SongSave ReportUnsaved(const char* url, HttpOutcome outcome, const MidiBodyFile& body)
 {
-    switch (refusal) {
-    case MidiBodyFile::NotMidi: ShowFetchStatus(url, "はMIDIファイルではありません。"); return;
-    case MidiBodyFile::TooLarge: ShowFetchStatus(url, "は大きすぎるため保存しませんでした。"); return;
-    case MidiBodyFile::WriteFailed: ShowError(103); return;
-    case MidiBodyFile::Taking: break;
+    switch (body.Refusal()) {
+    case MidiBodyFile::NotMidi: ShowFetchStatus(url, "はMIDIファイルではありません。"); break;
+    case MidiBodyFile::TooLarge: ShowFetchStatus(url, "は大きすぎるため保存しませんでした。"); break;
+    case MidiBodyFile::WriteFailed:
+        if (IsStorageFault(body.WriteError()))
+            return {SongSave::StorageFailed, body.WriteError()};
+        ShowError(103);
+        break;
+    case MidiBodyFile::Taking:
+        if (outcome == HttpClientUnavailable)
+            ShowError(104);
+        else if (outcome == HttpCut)
+            ShowFetchStatus(url, "の読み込みに失敗しました。");
+        break;
     }
-    if (outcome == HttpClientUnavailable)
-        ShowError(104);
-    else if (outcome == HttpCut)
-        ShowFetchStatus(url, "の読み込みに失敗しました。");
+    return {SongSave::NotSaved, 0};
 }
 
 }  // namespace
@@ -58,10 +65,11 @@ int IsMidiLink(const char* url)
     return MayBeMidiLink(url) ? NamesFileType(url, MidiFileType) : 0;
 }
 
-int DownloadMidi(const char* url, const char* key, int* number, HopCheck mayFollow)
+SongSave DownloadMidi(const char* url, const char* key, const char* title, int* number,
+                      HopCheck mayFollow)
 {
     if (!IsMidiLink(key) || IsUrlHeld(key))
-        return 0;
+        return {SongSave::NotSaved, 0};
     char temporaryName[TemporaryNameSize];
     char temporaryPath[PathBufferSize];
     TemporaryFileName(".tunehound", temporaryName, sizeof temporaryName);
@@ -69,29 +77,16 @@ int DownloadMidi(const char* url, const char* key, int* number, HopCheck mayFoll
     MidiBodyFile body(temporaryPath);
     const HttpOutcome outcome = RunGetSequence(url, body, mayFollow);
     Sha256Digest digest;
-    if (outcome != HttpComplete || !body.Finish(&digest)) {
-        ReportUnsaved(url, outcome, body.Refusal());
-        return 0;
-    }
+    if (outcome != HttpComplete || !body.Finish(&digest))
+        return ReportUnsaved(url, outcome, body);
     if (IsDigestHeld(digest)) {
         ShowFetchStatus(url, "は保存済みの曲と同じです。");
-        return 0;
+        return {SongSave::NotSaved, 0};
     }
-    char savedName[PathBufferSize];
-    if (!StoreDownload(temporaryPath, key, number, savedName)) {
-        ShowError(103);
-        return 0;
+    const SongSave kept = KeepSong(temporaryPath, key, title, number);
+    if (kept.result == SongSave::Saved) {
+        HoldNewSong(key, digest);
+        AddFound(*number, key, title);
     }
-    HoldNewSong(key, digest);
-    return 1;
-}
-
-void AppendDownloadList(int number, const char* title, const char* url)
-{
-    char digits[TextBufferSize];
-    PadNumber(number, digits, 4);
-    char line[1024];
-    const int length = std::snprintf(line, sizeof line, "%s,%.255s,%.255s\r\n", digits, title, url);
-    if (!AppendWholeLine(CatalogueFileName, line, static_cast<size_t>(length)))
-        ShowError(103);
+    return kept;
 }

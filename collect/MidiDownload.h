@@ -1,16 +1,18 @@
 // Downloading a MIDI link into the working directory and cataloguing it.
 #pragma once
 
+#include "collect/StorageFault.h"
 #include "fetch/RedirectChain.h"
 
-// Fetches a MIDI link that the collection does not hold yet and saves its body under the
-// first free numbered name (StoreDownload), as a new song of the collection. 1 when saved,
-// under *number. Nothing is saved of a response that is not 2xx, of a body that is not a
-// whole Standard MIDI File of at most 16 MiB, or of bytes the collection holds already; the
-// status line or a box says which (after the GET's own texts).
+// Fetches a MIDI link that the collection does not hold yet and keeps its body as a new
+// song of the collection, catalogued under title (KeepSong). Saved: under *number, and in
+// the found list. Nothing is saved of a response that is not 2xx, of a body that is not a
+// whole Standard MIDI File of at most 16 MiB, or of bytes the collection holds already;
+// the status line or a box says which (after the GET's own texts). A temporary file the
+// working directory cannot take is StorageFailed, shown by the search as it stops.
 // url is requested, and shown in the status line; key, the link without its session ids,
-// is what the collection holds, is tested for a MIDI link and names the saved file. Each
-// redirect's hop is fetched only when mayFollow allows it.
-int DownloadMidi(const char* url, const char* key, int* number, HopCheck mayFollow);
+// is what the collection holds and catalogues, is tested for a MIDI link and names the
+// saved file. Each redirect's hop is fetched only when mayFollow allows it.
+SongSave DownloadMidi(const char* url, const char* key, const char* title, int* number,
+                      HopCheck mayFollow);
 int IsMidiLink(const char* url);
-void AppendDownloadList(int number, const char* title, const char* url);

@@ -1,6 +1,7 @@
 #include "collect/NumberedSave.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,8 @@
 
 #include "collect/CatalogueLine.h"
 #include "collect/SavedNames.h"
+#include "collect/WholeFileWrite.h"
+#include "textutil/ShowError.h"
 
 namespace {
 
@@ -29,24 +32,43 @@ void ContinueNumbersAfter(int highest)
     nextNumber.store(highest + 1);
 }
 
-int StoreDownload(const char* temporaryPath, const char* url, int* number, char* savedName)
+// A name something holds already is passed over before its line is written; one taken
+// between the look and the move costs a line written and cut back.
+SongSave KeepSong(const char* temporaryPath, const char* url, const char* title, int* number)
 {
+    SongSave kept = {SongSave::NotSaved, 0};
     for (int candidate = nextNumber.load(); candidate <= MostEntryNumber; ++candidate) {
+        char name[PathBufferSize];
         char path[PathBufferSize];
-        SavedFileName(candidate, url, savedName);
-        SavedFilePath(savedName, path);
-        const FreshNameMove moved = MoveToFreshName(temporaryPath, path);
-        if (moved == FreshNameMoveFailed)
+        SavedFileName(candidate, url, name);
+        SavedFilePath(name, path);
+        struct stat existing = {};
+        if (lstat(path, &existing) == 0)
+            continue;
+        off_t before = 0;
+        off_t after = 0;
+        const int unlisted = AppendDownloadList(candidate, title, url, &before, &after);
+        if (unlisted != 0) {
+            kept = {SongSave::StorageFailed, unlisted};
             break;
+        }
+        const FreshNameMove moved = MoveToFreshName(temporaryPath, path);
         if (moved == MovedToFreshName) {
             *number = candidate;
             nextNumber.store(candidate + 1);
-            return 1;
+            return {SongSave::Saved, 0};
+        }
+        const int moveError = errno;
+        CutAppendBack(CatalogueFileName, before, after);
+        if (moved == FreshNameMoveFailed) {
+            kept = {IsStorageFault(moveError) ? SongSave::StorageFailed : SongSave::NotSaved, moveError};
+            break;
         }
     }
     unlink(temporaryPath);
-    savedName[0] = '\0';
-    return 0;
+    if (kept.result == SongSave::NotSaved)
+        ShowError(103);
+    return kept;
 }
 
 FreshNameMove MoveToFreshName(const char* from, const char* to)

@@ -1,15 +1,21 @@
-// Putting a finished download in place under a numbered name: the first free one from the
-// next new number on, never over a file, not even one another program makes meanwhile.
+// Keeping a finished download as a song: catalogued and put in place under a numbered
+// name, the first free one from the next new number on, never over a file, not even one
+// another program makes meanwhile; both or neither.
 #pragma once
+
+#include "collect/StorageFault.h"
 
 // New numbers start after highest (-1: at 0).
 void ContinueNumbersAfter(int highest);
 
-// Moves the finished file at temporaryPath (in the working directory) to the first name
-// SavedFileName gives for url, from the next new number on, that no file holds. 1 when
-// moved: *number and savedName (PathBufferSize bytes) say where, and new numbers go on
-// after it. 0 when it cannot be moved; the temporary file is then removed.
-int StoreDownload(const char* temporaryPath, const char* url, int* number, char* savedName);
+// Keeps the finished file at temporaryPath (in the working directory) under the first
+// name SavedFileName gives for url, from the next new number on, that no file holds: its
+// catalogue line first, then the file moved in under that number, the line cut back when
+// the move fails. Saved: *number says where, and new numbers go on after it. Otherwise the
+// temporary file is removed and nothing of the song stays: StorageFailed when the
+// catalogue could not be appended to or the move failed for the directory (IsStorageFault);
+// NotSaved, after error 103, when the move failed for the one file.
+SongSave KeepSong(const char* temporaryPath, const char* url, const char* title, int* number);
 
 enum FreshNameMove { MovedToFreshName, FreshNameTaken, FreshNameMoveFailed };
 

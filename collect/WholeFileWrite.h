@@ -1,7 +1,15 @@
 // Writing files so that a fault or a kill at any moment never leaves one half written.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <cstddef>
+
+// The write(2) every file written here goes through; a test puts in its place one that
+// fails as a full or broken disk would.
+using FileWriteCall = ssize_t (*)(int file, const void* bytes, std::size_t length);
+extern std::atomic<FileWriteCall> FileWrite;
 
 // ".STEM-PID.part" into destination (size bytes): a temporary name for this process's
 // files, which no other process in the same directory uses.
@@ -22,19 +30,29 @@ public:
     bool Write(const void* bytes, std::size_t length);
     // Closes the file; true when it was created and every write and the close succeeded.
     bool Finish();
+    // The errno of the first step that failed; 0 while none has.
+    int Error() const { return error_; }
 
 private:
     const char* path_;
     int file_;
-    bool failed_;
+    int error_ = 0;
 };
 
 // Writes bytes to temporaryPath, then renames it over path, so path holds either its
-// earlier content or all of bytes. On failure the temporary file is removed. 1 on success.
+// earlier content or all of bytes. On failure the temporary file is removed. 0 on success,
+// else the errno of the step that failed.
 int ReplaceFileWhole(const char* path, const char* temporaryPath, const unsigned char* bytes,
                      std::size_t length);
 
 // Appends line to the text file at path (created when missing), all of it or nothing: a
 // write that comes up short is cut back to the file's earlier length. A file left ending
-// inside a line gets CR LF first, so the new line starts on a line of its own. 1 on success.
-int AppendWholeLine(const char* path, const char* line, std::size_t length);
+// inside a line gets CR LF first, so the new line starts on a line of its own. 0 on
+// success, *before and *after then giving the file's length around the line; else the
+// errno of the step that failed.
+int AppendWholeLine(const char* path, const char* line, std::size_t length, off_t* before,
+                    off_t* after);
+
+// Takes back what an AppendWholeLine added, cutting the file to before, unless the file no
+// longer ends where that append left it (someone appended since).
+void CutAppendBack(const char* path, off_t before, off_t after);

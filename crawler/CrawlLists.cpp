@@ -168,6 +168,18 @@ void ReturnCurrentUrl()
     StockCount.store(count + 1, std::memory_order_release);
 }
 
+void ForgetLastVisit()
+{
+    std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
+    const int visited = VisitedCount.load(std::memory_order_relaxed);
+    if (visited == 0)
+        return;
+    visitedSet.Remove(VisitedSet::Hash(VisitedList[visited - 1]));
+    std::free(VisitedList[visited - 1]);
+    VisitedList[visited - 1] = nullptr;
+    VisitedCount.store(visited - 1, std::memory_order_release);
+}
+
 int NotInStock(const char* url)
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());

@@ -55,6 +55,9 @@ void AppendVisited(const char* url);
 // visited list and set (when it was not visited before), when its pass did not happen after
 // all (a stop ended its fetch).
 void ReturnCurrentUrl();
+// Takes the last visited entry out of the list and the set, which did not hold it before:
+// the URL a page led to, when its pass is undone.
+void ForgetLastVisit();
 int NotInStock(const char* url);
 // Asks the visited set.
 int NotVisited(const char* url);

@@ -30,47 +30,53 @@ bool LeadsToAPage(LinkKind kind)
            kind == LinkKind::Iframe;
 }
 
-void CatalogueDownload(int number, const char* title, const char* url)
+void ShowNewSong(const char* title)
 {
-    AppendDownloadList(number, title, url);
-    AddFound(number, url, title);
     ActiveWindow().AddListLine(IDC_FOUND_LIST, title);
     ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
 }
 
 // A MIDI link is never queued as a page. After a stop request none is downloaded (nor
-// counted as met, so a later search fetches it).
-void CollectMidiLink(const ResolvedLink& link, const char* key)
+// counted as met, so a later search fetches it); nor is one the directory could not take.
+// 0, or the errno of a song the directory could not take.
+int CollectMidiLink(const ResolvedLink& link, const char* key)
 {
     if (g_searching.load() != 1 || !MeetMidiLink(key) || !RobotsAllow(link.url))
-        return;
+        return 0;
     int number = 0;
-    if (DownloadMidi(link.url, key, &number, RobotsPermit))
-        CatalogueDownload(number, link.title, key);
+    const SongSave kept = DownloadMidi(link.url, key, link.title, &number, RobotsPermit);
+    if (kept.result == SongSave::Saved)
+        ShowNewSong(link.title);
+    if (kept.result != SongSave::StorageFailed)
+        return 0;
+    ForgetMidiLink(key);
+    return kept.error;
 }
 
 }  // namespace
 
-void ProcessPage()
+int ProcessPage()
 {
     const int length = static_cast<int>(PageLength);
     ResolvedLinkReader reader(PageUrl[0] ? PageUrl : CurrentRequest, PageBuffer, length,
                               CharsetOfPage(PageContentType, PageBuffer, length));
     ResolvedLink link;
     char key[TextBufferSize];
-    while (reader.Next(&link)) {
+    int storageError = 0;
+    while (storageError == 0 && reader.Next(&link)) {
         if (link.kind == LinkKind::Base) {
             ComputeBaseDirectory(link.url);
             continue;
         }
         UrlKey(link.url, key);
         if (IsMidiLink(key))
-            CollectMidiLink(link, key);
+            storageError = CollectMidiLink(link, key);
         else if (LeadsToAPage(link.kind))
             AddStock(link.url);
     }
     SortStock();
     CheckHeap();
+    return storageError;
 }
 
 // glibc checks its heap only when malloc checking is active (mcheck, or the debug malloc

@@ -13,3 +13,8 @@ int MeetMidiLink(const char* url)
 {
     return met.insert(url).second ? 1 : 0;
 }
+
+void ForgetMidiLink(const char* url)
+{
+    met.erase(url);
+}

@@ -12,7 +12,6 @@
 #include "crawler/CrawlLists.h"
 #include "platform/Sha256.h"
 #include "platform/Window.h"
-#include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 
 const char SearchFileName[] = ".tunehound-search";
@@ -214,14 +213,13 @@ bool ParseSearchFile(const char* bytes, std::size_t length, SearchSnapshot* snap
     return ParseRecords(&cursor, snapshot);
 }
 
-void SaveSearch()
+int SaveSearch()
 {
     const std::string bytes = SearchFileBytes(CurrentSearch());
     char temporaryName[64];
     TemporaryFileName(".tunehound-search", temporaryName, sizeof temporaryName);
-    if (!ReplaceFileWhole(SearchFileName, temporaryName,
-                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
-        ShowError(103);
+    return ReplaceFileWhole(SearchFileName, temporaryName,
+                            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 SearchRestore RestoreSearch()

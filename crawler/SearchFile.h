@@ -36,8 +36,9 @@ std::string SearchFileBytes(const SearchSnapshot& snapshot);
 bool ParseSearchFile(const char* bytes, std::size_t length, SearchSnapshot* snapshot);
 
 // Writes the stock and visited lists and the visited set as they are now into the file,
-// atomically (a temporary file renamed over it); error 103 when it cannot be written.
-void SaveSearch();
+// atomically (a temporary file renamed over it). 0 when written, else the errno of the step
+// that failed.
+int SaveSearch();
 
 enum SearchRestore { NoSearchFile, SearchRestored, SearchFileDamaged };
 

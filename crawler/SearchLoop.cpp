@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "collect/StorageFault.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageBodies.h"
@@ -15,10 +16,12 @@
 #include "crawler/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
+#include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 
 std::atomic<int> g_searching{0};
 std::atomic<int> g_searchHasRun{0};
+std::atomic<int> g_searchStorageFault{0};
 
 namespace {
 
@@ -34,17 +37,20 @@ std::thread searchThread;
 std::atomic<int> searchThreadAlive{0};
 
 // The URL a page came from after redirects is visited too, by its key; links resolve
-// against it as written.
-void NoteFinalUrl()
+// against it as written. true when that visit is new.
+bool NoteFinalUrl()
 {
     char finalUrl[TextBufferSize];
     char finalKey[TextBufferSize];
+    bool visited = false;
     if (PageUrl[0] && NormaliseUrl(PageUrl, finalUrl)) {
         UrlKey(finalUrl, finalKey);
-        if (NotVisited(finalKey))
+        visited = NotVisited(finalKey) != 0;
+        if (visited)
             AppendVisited(finalKey);
     }
     ComputeBaseDirectory(PageUrl[0] ? PageUrl : CurrentRequest);
+    return visited;
 }
 
 // The body as read, without the NUL that ends a full buffer.
@@ -54,24 +60,44 @@ bool PageBodyIsNew()
     return MeetPageBody(PageBuffer, length);
 }
 
-// A page whose fetch a stop ended was not processed: it waits in the stock list again. A
-// page robots.txt excludes counts as visited without a request. A page whose body is one
-// read before in the run offers no links and downloads nothing.
-void RunOnePass()
+// A page whose fetch a stop ended was not processed, and one with a song the directory
+// could not take was not processed whole: each waits in the stock list again, out of the
+// visited list with the URL it led to. A page robots.txt excludes counts as visited
+// without a request. A page whose body is one read before in the run offers no links and
+// downloads nothing. 0, or the storage fault's errno.
+int RunOnePass()
 {
     TakeNextUrl();
     AddVisited();
+    int storageError = 0;
     if (RobotsAllow(CurrentRequest)) {
         const HttpOutcome outcome = FetchPage(CurrentRequest);
         if (outcome == HttpStopped) {
             ReturnCurrentUrl();
         } else {
-            NoteFinalUrl();
+            const bool ledElsewhere = NoteFinalUrl();
             if (ResponseBegan(outcome) == 0 || PageBodyIsNew())
-                ProcessPage();
+                storageError = ProcessPage();
+            if (storageError != 0) {
+                if (ledElsewhere)
+                    ForgetLastVisit();
+                ReturnCurrentUrl();
+            }
         }
     }
     RefreshLists();
+    return storageError;
+}
+
+// Saves the lists; 0, or the errno of a failure the working directory caused. Another
+// failure is error 103, and the search goes on.
+int SaveSearchDuringSearch()
+{
+    const int error = SaveSearch();
+    if (error == 0 || IsStorageFault(error))
+        return error;
+    ShowError(103);
+    return 0;
 }
 
 void JoinEndedThread()
@@ -90,19 +116,37 @@ unsigned int SearchThreadProc(void*)
     ForgetQueryVariants();
     int stock = StockCount.load();
     int pagesSinceSave = 0;
-    while (stock > 0 && g_searching.load() == 1) {
-        RunOnePass();
-        if (++pagesSinceSave == PagesBetweenSaves) {
-            SaveSearch();
+    int storageError = 0;
+    while (stock > 0 && g_searching.load() == 1 && storageError == 0) {
+        storageError = RunOnePass();
+        if (storageError == 0 && ++pagesSinceSave == PagesBetweenSaves) {
+            storageError = SaveSearchDuringSearch();
             pagesSinceSave = 0;
         }
         stock = StockCount.load();
     }
-    SaveSearch();
-    const bool stopped = stopRequested.load() != 0 || stock != 0;
+    if (storageError != 0) {
+        g_searching.store(0);
+        InterruptTransfers();
+        SaveSearch();   // the one box below says why, should this fail too
+    } else {
+        storageError = SaveSearchDuringSearch();
+    }
+    g_searchStorageFault.store(storageError);
+    const bool stopped = stopRequested.load() != 0 || stock != 0 || storageError != 0;
     ActiveWindow().SetText(IDC_STATUS, stopped ? "停止しました。" : "URLを全て処理しました。");
     g_searching.store(0);
+    if (storageError != 0)
+        ActiveWindow().ShowMessage(StorageFaultText(storageError));
     return 0;
+}
+
+int WorkingDirectoryTakesFiles()
+{
+    const int error = ProbeWorkingDirectory();
+    if (error != 0)
+        ActiveWindow().ShowMessage(StorageFaultText(error));
+    return error == 0 ? 1 : 0;
 }
 
 void RequestSearchStop()
@@ -121,6 +165,7 @@ void StartSearchThread()
         return;
     ResumeTransfers();
     stopRequested.store(0);
+    g_searchStorageFault.store(0);
     g_searching.store(1);
     g_searchHasRun.store(1);
     searchThreadAlive.store(1);

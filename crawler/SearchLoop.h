@@ -10,6 +10,10 @@ extern std::atomic<int> g_searching;
 // lists are then the search's, to be kept in the search file at quitting.
 extern std::atomic<int> g_searchHasRun;
 
+// The errno of the storage fault (StorageFault.h) that stopped the last search; 0 when none
+// did. Set before the search thread ends.
+extern std::atomic<int> g_searchStorageFault;
+
 // Asks the search to stop: g_searching goes to 0 and the transfer in hand, a page or a
 // download, ends at once as a failed one. Until the next start no GET is made.
 void RequestSearchStop();
@@ -21,8 +25,15 @@ constexpr int PagesBetweenSaves = 100;
 // run: the bodies of pages read before (PageBodies.h) and the query variants offered
 // (QueryVariants.h) are forgotten. The lists are saved in
 // the search file (SearchFile.h) every PagesBetweenSaves pages, and when the search ends,
-// before its last status.
+// before its last status. A song, or a save of the lists, that the working directory
+// cannot take stops the search: its page goes back to the head of the stock list and out
+// of the visited list, the transfers are ended, the lists saved, "停止しました。" shown, and
+// then one box says why (StorageFaultText). Any other failed save of the lists is error 103.
 unsigned int SearchThreadProc(void* parameter);
+
+// Shows StorageFaultText(error) unless the working directory can take a file, checked
+// before anything is fetched (ProbeWorkingDirectory); 1 when it can.
+int WorkingDirectoryTakesFiles();
 
 // Sets g_searching to 1, lets GETs run again and starts the search thread. A thread still
 // finishing its pass after a stop request is waited for first (through the window, which

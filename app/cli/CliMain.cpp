@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CollectionFolder.h"
+#include "app/Lifecycle.h"
 #include "app/cli/CliCommands.h"
 #include "app/settings/SoundSettingsFile.h"
 
@@ -50,6 +51,7 @@ bool IsFolderOption(const char* argument)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     // Each folder option is taken relative to the one before it, as with make -C.
     while (argc >= 2 && IsFolderOption(argv[1])) {
         if (argc < 3) {

@@ -1,6 +1,8 @@
 // tunehound-cli search: shows the found list the catalogue restores, with --resume restores
 // the search file's lists, adds the URLs as Add URL does, starts the search as Start
-// Search does, and returns once the search thread has ended.
+// Search does, and returns once the search thread has ended: 0 when the search finished
+// or was stopped, 1 when it could not go on (nothing to search, or a directory that
+// cannot take the files), 2 for a usage error.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -133,11 +135,12 @@ int RunSearchCommand(int argc, char** argv)
         window.SetText(IDC_URL_EDIT, url);
         AddUrlFromEdit();
     }
-    const bool started = StockCount.load() > 0;
     StartStopSearch();
+    const bool started = g_searchHasRun.load() == 1;
     WaitForSearchEnd();
     EndWorkers();
+    const bool wentOn = started && g_searchStorageFault.load() == 0;
     ShutdownCleanup();
     SetWindow(nullptr);
-    return started ? 0 : 1;
+    return wentOn ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 // tunehound: the Tunehound window.
 #include <cstdio>
 
+#include "app/Lifecycle.h"
 #include "app/qt/TunehoundApp.h"
 #include "app/qt/WindowArguments.h"
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     CTunehoundApp app(argc, argv);
     const WindowArguments arguments = ParseWindowArguments(app.arguments());
     switch (arguments.action) {

@@ -8,14 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "collect/CatalogueLine.h"
 #include "collect/MidiDownload.h"
 #include "collect/SavedNames.h"
 #include "crawler/CrawlLists.h"
@@ -27,6 +30,14 @@
 namespace {
 
 const char writeFailed[] = "ファイルの書き込みに失敗しました。";
+
+// AppendDownloadList's errno, 0 when appended.
+int Append(int number, const char* title, const char* url)
+{
+    off_t before = 0;
+    off_t after = 0;
+    return AppendDownloadList(number, title, url, &before, &after);
+}
 
 std::vector<std::string> DirectoryEntries(const std::string& path)
 {
@@ -42,8 +53,8 @@ std::vector<std::string> DirectoryEntries(const std::string& path)
 
 // Runs step in a child process whose files may grow to at most fileSizeLimit bytes, with
 // SIGXFSZ ignored so that a write past the limit comes up short instead of ending it. The
-// child's exit status says whether step showed exactly the write failure message.
-int RunUnderFileSizeLimit(rlim_t fileSizeLimit, const std::function<void()>& step)
+// child's exit status says whether step returned true and showed nothing.
+int RunUnderFileSizeLimit(rlim_t fileSizeLimit, const std::function<bool()>& step)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -54,8 +65,8 @@ int RunUnderFileSizeLimit(rlim_t fileSizeLimit, const std::function<void()>& ste
         limit.rlim_cur = fileSizeLimit;
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(2);
-        step();
-        _exit(window.Messages() == std::vector<std::string>{writeFailed} ? 0 : 1);
+        const bool stepped = step();
+        _exit(stepped && window.Messages().empty() ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -78,11 +89,11 @@ TEST_F(CatalogueFaultsTest, AShortCatalogueWriteIsCutBackAndTheNextLineIsWhole)
     WriteFileBytes("DownloadList.txt", std::vector<unsigned char>(first.begin(), first.end()));
 
     EXPECT_EQ(RunUnderFileSizeLimit(first.size() + 10,
-                                    [] { AppendDownloadList(1, "Song", "http://host/song.mid"); }),
+                                    [] { return Append(1, "Song", "http://host/song.mid") == EFBIG; }),
               0);
     EXPECT_EQ(DownloadList(), first);
 
-    AppendDownloadList(2, "Next", "http://host/next.mid");
+    EXPECT_EQ(Append(2, "Next", "http://host/next.mid"), 0);
     EXPECT_EQ(DownloadList(), first + "0002,Next,http://host/next.mid\r\n");
     EXPECT_TRUE(window.Messages().empty());
 }
@@ -91,7 +102,7 @@ TEST_F(CatalogueFaultsTest, ALineLeftUnfinishedIsEndedBeforeTheNextOne)
 {
     const std::string broken = "0082,song 82,htt";
     WriteFileBytes("DownloadList.txt", std::vector<unsigned char>(broken.begin(), broken.end()));
-    AppendDownloadList(0, "New", "http://host/new.mid");
+    EXPECT_EQ(Append(0, "New", "http://host/new.mid"), 0);
     EXPECT_EQ(DownloadList(), broken + "\r\n0000,New,http://host/new.mid\r\n");
 }
 
@@ -113,11 +124,11 @@ TEST_F(CatalogueFaultsTest, AFailedSaveKeepsTheEarlierFileAndLeavesNoTemporaryFi
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
     int number = -1;
-    const int saved = DownloadMidi(url.c_str(), url.c_str(), &number, nullptr);
+    const SongSave kept = DownloadMidi(url.c_str(), url.c_str(), "Song", &number, nullptr);
 
     setrlimit(RLIMIT_FSIZE, &unlimited);
     signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(kept.result, SongSave::NotSaved);   // a file too big for the limit: that file alone
     EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
     EXPECT_EQ(ReadFileBytes(directory.File("0000_song.mid")), "old");
     EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{"0000_song.mid"});
@@ -141,10 +152,11 @@ protected:
         server.AddPage("/", page);
     }
 
-    // Every line of DownloadList.txt is whole, and every file it names that exists holds
-    // all the bytes the server sent for it.
+    // Every line of DownloadList.txt is whole, every file it names that exists holds all
+    // the bytes the server sent for it, and every song file is named by a line.
     void ExpectWholeCatalogue(int kill)
     {
+        std::set<std::string> named;
         const std::string list = ReadFileBytes(directory.File("DownloadList.txt"));
         ASSERT_TRUE(list.empty() || list.compare(list.size() - 2, 2, "\r\n") == 0)
             << "kill " << kill << ": the catalogue ends inside a line";
@@ -155,9 +167,15 @@ protected:
             ASSERT_EQ(songs.count(url), 1u) << "kill " << kill << ": broken line " << line;
             char name[PathBufferSize];
             SavedFileName(std::stoi(line.substr(0, line.find(','))), url.c_str(), name);
+            named.insert(name);
             if (access(name, F_OK) == 0) {
                 ASSERT_EQ(ReadFileBytes(directory.File(name)), songs[url])
                     << "kill " << kill << ": " << name << " is not whole";
+            }
+        }
+        for (const std::string& file : DirectoryEntries(directory.Path())) {
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".mid") == 0) {
+                EXPECT_EQ(named.count(file), 1u) << "kill " << kill << ": " << file << " is catalogued nowhere";
             }
         }
     }
@@ -193,6 +211,16 @@ TEST_F(KilledRunTest, AKillAtAnyMomentOfASecondRunLeavesWholeLinesAndWholeFiles)
         second.Kill();
         second.Finish();
         ExpectWholeCatalogue(kill);
+    }
+
+    // The next start removes what the killed runs left in hand, and nothing else.
+    WriteFileText(directory.File(".tunehound-1.part"), "init's, running");
+    CliProcess last({"search", server.Url("/")});
+    ASSERT_EQ(last.Finish(), 0) << last.Errors();
+    for (const std::string& file : DirectoryEntries(directory.Path())) {
+        if (file.compare(0, 11, ".tunehound-") == 0) {
+            EXPECT_TRUE(file == ".tunehound-search" || file == ".tunehound-1.part") << file;
+        }
     }
 }
 

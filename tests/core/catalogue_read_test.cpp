@@ -144,8 +144,10 @@ protected:
     {
         WriteFileText(".probe.part", "probe");
         int number = -1;
+        EXPECT_EQ(KeepSong(".probe.part", "http://h/next-probe.mid", "t", &number).result,
+                  SongSave::Saved);
         char name[PathBufferSize];
-        EXPECT_EQ(StoreDownload(".probe.part", "http://h/next-probe.mid", &number, name), 1);
+        SavedFileName(number, "http://h/next-probe.mid", name);
         unlink(name);
         return number;
     }
@@ -219,6 +221,7 @@ TEST_F(ReadCatalogueTest, ACatalogueThatIsNotAFileReadsAsEmpty)
     ASSERT_EQ(mkdir(CatalogueFileName, 0755), 0);
     ReadCatalogue();
     EXPECT_EQ(FoundCount.load(), 0);
+    ASSERT_EQ(rmdir(CatalogueFileName), 0);
     EXPECT_EQ(NextNumber(), 0);
 }
 

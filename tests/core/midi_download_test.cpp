@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "collect/CatalogueLine.h"
+#include "collect/FoundList.h"
 #include "collect/MidiBodyFile.h"
 #include "collect/MidiDownload.h"
 #include "collect/NumberedSave.h"
@@ -24,7 +27,21 @@
 
 namespace {
 
-const char writeFailed[] = "ファイルの書き込みに失敗しました。";
+// DownloadMidi under the title "t": 1 when saved, 0 when not, -1 when the directory could
+// not take it.
+int Download(const std::string& url, int* number)
+{
+    const SongSave kept = DownloadMidi(url.c_str(), url.c_str(), "t", number, nullptr);
+    return kept.result == SongSave::Saved ? 1 : kept.result == SongSave::NotSaved ? 0 : -1;
+}
+
+// AppendDownloadList's errno, 0 when appended.
+int Append(int number, const char* title, const char* url)
+{
+    off_t before = 0;
+    off_t after = 0;
+    return AppendDownloadList(number, title, url, &before, &after);
+}
 
 // The path, or a query value (after a piece's first "=" up to "&"), ends in .mid, .midi or
 // .kar in any letter case.
@@ -156,10 +173,13 @@ TEST_F(MidiDownloadTest, SavesTheBodyUnderTheNextNumber)
     const std::string url = server.Url("/dir/song.mid");
 
     int number = -1;
-    EXPECT_EQ(DownloadMidi(url.c_str(), url.c_str(), &number, nullptr), 1);
+    EXPECT_EQ(Download(url, &number), 1);
 
     EXPECT_EQ(number, 2);
     EXPECT_EQ(ReadFileBytes(directory.File("0002_song.mid")), FixtureSongBytes());
+    EXPECT_EQ(DownloadList(), "0002,t," + url + "\r\n");
+    ASSERT_EQ(FoundCount.load(), 1);
+    EXPECT_EQ(FoundAt(0).number, 2);
     EXPECT_EQ(window.TextsSet(IDC_STATUS),
               (std::vector<std::string>{url + "の読み込み中です。", url + "を読み込みました。"}));
     EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
@@ -171,8 +191,8 @@ TEST_F(MidiDownloadTest, ALinkThatNamesNoMidiFileIsNotFetched)
 {
     server.AddPage("/page.html", "page");
     int number = -1;
-    EXPECT_EQ(DownloadMidi(server.Url("/page.html").c_str(), server.Url("/page.html").c_str(), &number, nullptr), 0);
-    EXPECT_EQ(DownloadMidi(server.Url("/.midnight/p.htm").c_str(), server.Url("/.midnight/p.htm").c_str(), &number, nullptr), 0);
+    EXPECT_EQ(Download(server.Url("/page.html"), &number), 0);
+    EXPECT_EQ(Download(server.Url("/.midnight/p.htm"), &number), 0);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(window.Calls().empty());
 }
@@ -228,7 +248,7 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
         SCOPED_TRACE(c.url);
         const std::size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
         int number = -1;
-        EXPECT_EQ(DownloadMidi(c.url.c_str(), c.url.c_str(), &number, nullptr), c.saved ? 1 : 0);
+        EXPECT_EQ(Download(c.url, &number), c.saved ? 1 : 0);
         std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         statuses.erase(statuses.begin(), statuses.begin() + static_cast<long>(statusesBefore));
         std::vector<std::string> expected = {c.url + "の読み込み中です。", c.url + "を読み込みました。"};
@@ -242,7 +262,8 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
             EXPECT_EQ(ReadFileBytes(directory.File(name)), *c.saved);
         }
     }
-    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"0000_full.mid", "0001_big.mid"}));
+    EXPECT_EQ(DirectoryEntries(),
+              (std::vector<std::string>{"0000_full.mid", "0001_big.mid", "DownloadList.txt"}));
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -253,17 +274,17 @@ TEST_F(MidiDownloadTest, EachSongIsSavedOnce)
     server.AddPage("/a/song.mid", FixtureSongBytes());
     server.AddPage("/b/copy.mid", FixtureSongBytes());
     int number = -1;
-    ASSERT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), server.Url("/a/song.mid").c_str(), &number, nullptr), 1);
+    ASSERT_EQ(Download(server.Url("/a/song.mid"), &number), 1);
     const std::size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
 
-    EXPECT_EQ(DownloadMidi(server.Url("/a/song.mid").c_str(), server.Url("/a/song.mid").c_str(), &number, nullptr), 0);
+    EXPECT_EQ(Download(server.Url("/a/song.mid"), &number), 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).size(), statusesBefore);
     EXPECT_EQ(server.RequestCount("/a/song.mid"), 1);
 
     const std::string copy = server.Url("/b/copy.mid");
-    EXPECT_EQ(DownloadMidi(copy.c_str(), copy.c_str(), &number, nullptr), 0);
+    EXPECT_EQ(Download(copy, &number), 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), copy + "は保存済みの曲と同じです。");
-    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"0000_song.mid"});
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"0000_song.mid", "DownloadList.txt"}));
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -272,30 +293,35 @@ TEST_F(MidiDownloadTest, AnUnreachableLinkSavesNothing)
     const std::string url =
         "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort()) + "/song.mid";
     int number = -1;
-    EXPECT_EQ(DownloadMidi(url.c_str(), url.c_str(), &number, nullptr), 0);
+    EXPECT_EQ(Download(url, &number), 0);
     EXPECT_FALSE(access("0000_song.mid", F_OK) == 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + "の読み込みに失敗しました。");
     EXPECT_TRUE(window.Messages().empty());
 }
 
-// With no number to catalogue it under, a download that could not be saved does not count.
-TEST_F(MidiDownloadTest, AFailedSaveIsReportedAndDoesNotCount)
+// A temporary file the directory cannot take is the search's to report: nothing is said,
+// shown, catalogued or counted here.
+TEST_F(MidiDownloadTest, ASongTheDirectoryCannotTakeIsLeftToTheSearch)
 {
     server.AddPage("/song.mid", FixtureSongBytes());
     std::strcpy(WorkingDirectory, (directory.Path() + "/missing").c_str());
 
     int number = -1;
-    EXPECT_EQ(DownloadMidi(server.Url("/song.mid").c_str(), server.Url("/song.mid").c_str(), &number, nullptr), 0);
+    const SongSave kept = DownloadMidi(server.Url("/song.mid").c_str(), server.Url("/song.mid").c_str(), "t", &number, nullptr);
 
-    EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
+    EXPECT_EQ(kept.result, SongSave::StorageFailed);
+    EXPECT_EQ(kept.error, ENOENT);
+    EXPECT_TRUE(window.Messages().empty());
+    EXPECT_EQ(FoundCount.load(), 0);
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{});
 }
 
 TEST_F(MidiDownloadTest, AppendDownloadListWritesLinesByteForByte)
 {
-    AppendDownloadList(3, "Blue Rondo", "http://host/midi/rondo.mid");
-    AppendDownloadList(4, "", "http://host/midi/x.mid");
-    AppendDownloadList(5, "a, b, c", "http://host/c.mid");
-    AppendDownloadList(6, "\x83\x5E\x83\x43\x83\x67\x83\x8B", "http://host/t.mid");   // Shift-JIS
+    Append(3, "Blue Rondo", "http://host/midi/rondo.mid");
+    Append(4, "", "http://host/midi/x.mid");
+    Append(5, "a, b, c", "http://host/c.mid");
+    Append(6, "\x83\x5E\x83\x43\x83\x67\x83\x8B", "http://host/t.mid");   // Shift-JIS
 
     EXPECT_EQ(DownloadList(),
               "0003,Blue Rondo,http://host/midi/rondo.mid\r\n"
@@ -312,15 +338,15 @@ TEST_F(MidiDownloadTest, AppendDownloadListKeepsEarlierLines)
         std::fputs("0000,Old,http://host/old.mid\r\n", file);
         std::fclose(file);
     }
-    AppendDownloadList(0, "New", "http://host/new.mid");
+    Append(0, "New", "http://host/new.mid");
     EXPECT_EQ(DownloadList(), "0000,Old,http://host/old.mid\r\n0000,New,http://host/new.mid\r\n");
 }
 
-TEST_F(MidiDownloadTest, AnUnwritableDownloadListIsReported)
+TEST_F(MidiDownloadTest, AnUnwritableDownloadListGivesItsError)
 {
     ASSERT_EQ(mkdir("DownloadList.txt", 0755), 0);
-    AppendDownloadList(0, "Song", "http://host/song.mid");
-    EXPECT_EQ(window.Messages(), std::vector<std::string>{writeFailed});
+    EXPECT_EQ(Append(0, "Song", "http://host/song.mid"), EISDIR);
+    EXPECT_TRUE(window.Messages().empty());
 }
 
 }  // namespace

@@ -28,9 +28,10 @@ protected:
     {
         WriteFileText(".test.part", bytes);
         int number = -1;
-        char saved[PathBufferSize];
-        if (!StoreDownload(".test.part", url, &number, saved))
+        if (KeepSong(".test.part", url, "t", &number).result != SongSave::Saved)
             return -1;
+        char saved[PathBufferSize];
+        SavedFileName(number, url, saved);
         if (name)
             *name = saved;
         return number;
@@ -104,8 +105,7 @@ TEST_F(NumberedSaveTest, TwoProgramsInOneDirectoryNeverOverwriteEachOther)
             for (int i = 0; i < SavesEach; ++i) {
                 WriteFileText(part, "child " + std::to_string(child) + " save " + std::to_string(i));
                 int number = -1;
-                char name[PathBufferSize];
-                if (!StoreDownload(part.c_str(), "http://h/bgm.mid", &number, name))
+                if (KeepSong(part.c_str(), "http://h/bgm.mid", "t", &number).result != SongSave::Saved)
                     _exit(1);
             }
             _exit(0);

@@ -107,7 +107,7 @@ TEST_F(SavedSongsTest, ThisRunsSavesJoinAndANewReadForgetsWhatIsGone)
     server.AddPage("/d.mid", song);
     const std::string url = server.Url("/d.mid");
     int number = -1;
-    ASSERT_EQ(DownloadMidi(url.c_str(), url.c_str(), &number, nullptr), 1);
+    ASSERT_EQ(DownloadMidi(url.c_str(), url.c_str(), "d", &number, nullptr).result, SongSave::Saved);
     EXPECT_TRUE(IsUrlHeld(url.c_str()));
     EXPECT_TRUE(IsDigestHeld(DigestOf(song, song.size())));
 
@@ -115,7 +115,7 @@ TEST_F(SavedSongsTest, ThisRunsSavesJoinAndANewReadForgetsWhatIsGone)
     ReadCatalogue();
     EXPECT_FALSE(IsUrlHeld("http://h/a.mid"));
     EXPECT_FALSE(IsDigestHeld(DigestOf("song a", 6)));
-    EXPECT_FALSE(IsUrlHeld(url.c_str()));   // saved, but never catalogued
+    EXPECT_TRUE(IsUrlHeld(url.c_str()));   // catalogued with its file
 }
 
 }  // namespace
