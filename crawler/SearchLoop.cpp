@@ -134,10 +134,14 @@ unsigned int SearchThreadProc(void*)
     }
     g_searchStorageFault.store(storageError);
     const bool stopped = stopRequested.load() != 0 || stock != 0 || storageError != 0;
-    ActiveWindow().SetText(IDC_STATUS, stopped ? "停止しました。" : "URLを全て処理しました。");
-    g_searching.store(0);
-    if (storageError != 0)
-        ActiveWindow().ShowMessage(StorageFaultText(storageError));
+    const char* status = stopped ? "停止しました。" : "URLを全て処理しました。";
+    if (storageError == 0) {
+        ActiveWindow().SetText(IDC_STATUS, status);
+        g_searching.store(0);
+    } else {
+        g_searching.store(0);
+        ActiveWindow().ShowStatusAndMessage(status, StorageFaultText(storageError));
+    }
     return 0;
 }
 

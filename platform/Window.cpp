@@ -31,6 +31,12 @@ void Window::ReplaceList(int control, std::vector<std::string> lines)
         AddListLine(control, line);
 }
 
+void Window::ShowStatusAndMessage(const std::string& status, const std::string& text)
+{
+    SetText(IDC_STATUS, status);
+    ShowMessage(text);
+}
+
 void Window::WaitUntil(const std::function<bool()>& done, int pollMilliseconds)
 {
     while (!done())

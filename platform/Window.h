@@ -41,6 +41,9 @@ public:
     virtual bool IsChecked(int control) = 0;
     virtual void SetChecked(int control, bool checked) = 0;
     virtual void ShowMessage(const std::string& text) = 0;               // a modal box; returns once dismissed
+    // A final status and the box that says how it came about: by default the status first,
+    // so that it stands behind the box.
+    virtual void ShowStatusAndMessage(const std::string& status, const std::string& text);
     virtual void Beep(int frequency, int milliseconds) = 0;
 
     // Holds the calling thread until done() is true, polling every pollMilliseconds.

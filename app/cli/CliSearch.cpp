@@ -90,6 +90,10 @@ public:
     bool IsChecked(int control) override { return console_.IsChecked(control); }
     void SetChecked(int control, bool checked) override { console_.SetChecked(control, checked); }
     void ShowMessage(const std::string& text) override { console_.ShowMessage(text); }
+    void ShowStatusAndMessage(const std::string& status, const std::string& text) override
+    {
+        console_.ShowStatusAndMessage(status, text);
+    }
     void Beep(int frequency, int milliseconds) override { console_.Beep(frequency, milliseconds); }
 
 private:

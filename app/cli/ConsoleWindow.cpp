@@ -66,6 +66,12 @@ void ConsoleWindow::ShowMessage(const std::string& text)
     PrintLine("message: " + text);
 }
 
+void ConsoleWindow::ShowStatusAndMessage(const std::string& status, const std::string& text)
+{
+    ShowMessage(text);
+    SetText(IDC_STATUS, status);
+}
+
 void ConsoleWindow::Beep(int, int)
 {
     std::fputc('\a', stderr);

@@ -20,6 +20,8 @@ public:
     bool IsChecked(int control) override;
     void SetChecked(int control, bool checked) override;
     void ShowMessage(const std::string& text) override;
+    // The message line first, so that the status is the last line.
+    void ShowStatusAndMessage(const std::string& status, const std::string& text) override;
     void Beep(int frequency, int milliseconds) override;
     void WaitUntil(const std::function<bool()>& done, int pollMilliseconds) override;
 
