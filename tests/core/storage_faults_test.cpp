@@ -186,12 +186,12 @@ protected:
         WriteFileText(CatalogueFileName, lines);
     }
 
-    void Search(const std::function<void()>& during = {})
+    void Search(const std::function<void()>& during = {}, const std::string& start = "/")
     {
         StartUpProgram();
         RestoreCollection();
         ActiveWindow().SetChecked(IDC_CHECK_URL, true);
-        ActiveWindow().SetText(IDC_URL_EDIT, server.Url("/"));
+        ActiveWindow().SetText(IDC_URL_EDIT, server.Url(start));
         AddUrlFromEdit();
         StartStopSearch();
         if (during)
@@ -336,6 +336,22 @@ TEST_F(StorageFaultsTest, ACatalogueThatCannotBeAppendedToStopsAtTheFirstSong)
     std::vector<std::string> files = Entries(work);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{".tunehound-search", CatalogueFileName}));
+}
+
+// The page reached through a redirect returns as it was taken, and the URL it led to is
+// no longer visited either, so the next search reads it again.
+TEST_F(StorageFaultsTest, APageReachedThroughARedirectReturnsWhole)
+{
+    EnterWork();
+    server.ReleaseHeld();
+    server.AddRedirect("/start", "/");
+    ASSERT_EQ(mkdir(CatalogueFileName, 0755), 0);
+    Search({}, "/start");
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{StorageFaultText(EISDIR)});
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{server.Url("/start"), server.Url("/next.html")}));
+    EXPECT_EQ(NotVisited(server.Url("/start").c_str()), 1);
+    EXPECT_EQ(NotVisited(server.Url("/").c_str()), 1);
+    EXPECT_EQ(VisitedCount.load(), 0);
 }
 
 TEST_F(StorageFaultsTest, AQuotaOrAnIoErrorFromTheDiskStopsTheSearch)
