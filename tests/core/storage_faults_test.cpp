@@ -323,6 +323,19 @@ TEST_F(StorageFaultsTest, AFileSizeLimitRefusesABigSongAndStopsAtTheCatalogue)
     ExpectStoppedAtThePage({writeFailed, StorageFaultText(EFBIG)});
     ExpectListCatalogueAndFilesAgree(1);
     EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"Song 0"});
+
+    // Started again with room: the page is read again, song 0 is held, song 1 was refused
+    // in this run already, and the song that could not be kept is fetched again.
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    limited = false;
+    StartStopSearch();
+    WaitForSearchThread();
+    EXPECT_EQ(window.Messages().size(), 2u);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), "URLを全て処理しました。");
+    EXPECT_EQ(server.RequestCount("/s0.mid"), 1);
+    EXPECT_EQ(server.RequestCount("/s2.mid"), 2);
+    EXPECT_EQ(FoundCount.load(), SongCount - 1);
+    EXPECT_EQ(CatalogueLines().size(), static_cast<std::size_t>(SongCount - 1));
 }
 
 TEST_F(StorageFaultsTest, ACatalogueThatCannotBeAppendedToStopsAtTheFirstSong)
