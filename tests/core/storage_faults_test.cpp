@@ -104,6 +104,16 @@ ssize_t CatalogueBreaksAfterOneLine(int file, const void* bytes, std::size_t len
     return write(file, bytes, length);
 }
 
+// The search file cannot be written: an I/O error.
+ssize_t SearchFileBreaks(int file, const void* bytes, std::size_t length)
+{
+    if (PathOf(file).find("/.tunehound-search-") != std::string::npos) {
+        errno = EIO;
+        return -1;
+    }
+    return write(file, bytes, length);
+}
+
 // The site: a page that offers one page, then links SongCount songs, then one more page;
 // the songs' bytes differ, so each is kept. Song 1 is held back until ReleaseHeld.
 class StorageFaultsTest : public ::testing::Test {
@@ -399,6 +409,23 @@ TEST_F(StorageFaultsTest, AQuotaOrAnIoErrorFromTheDiskStopsTheSearch)
         ShutdownCleanup();
         EXPECT_EQ(caseWindow.Messages().size(), 1u);   // nothing more at quitting
     }
+}
+
+// The search file's save at the end meets the fault: the songs are all kept, and the
+// search ends as a stopped one with the one message.
+TEST_F(StorageFaultsTest, ASearchFileThatCannotBeSavedStopsTheSearch)
+{
+    EnterWork();
+    server.ReleaseHeld();
+    FileWrite.store(SearchFileBreaks);
+    Search();
+    FileWrite.store(write);
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{StorageFaultText(EIO)});
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), stopped);
+    EXPECT_EQ(g_searchStorageFault.load(), EIO);
+    EXPECT_EQ(FoundCount.load(), SongCount);
+    EXPECT_EQ(CatalogueLines().size(), static_cast<std::size_t>(SongCount));
+    EXPECT_NE(access(".tunehound-search", F_OK), 0);
 }
 
 // The console: the message once, before the last status; exit status 1; a file size limit
