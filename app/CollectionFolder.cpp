@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "collect/SavedNames.h"
+#include "collect/StorageFault.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ std::string AbsoluteFolderPath(const std::string& folder)
 
 std::string FolderText(const std::string& path, const char* what, int error)
 {
-    return "保存先のディレクトリ（" + path + "）" + what + "（" + std::strerror(error) + "）。";
+    return "保存先のディレクトリ（" + path + "）" + what + "（" + ErrorDescription(error) + "）。";
 }
 
 // mkdir -p over an absolute path without "." or "..".

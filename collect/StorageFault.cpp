@@ -26,11 +26,16 @@ bool IsStorageFault(int error)
 }
 
 // strerrordesc_np gives the C locale's text whatever locale the program runs in.
+const char* ErrorDescription(int error)
+{
+    const char* description = strerrordesc_np(error);
+    return description ? description : "Unknown error";
+}
+
 std::string StorageFaultText(int error)
 {
-    const char* reason = strerrordesc_np(error);
-    return std::string("保存先のディレクトリ（") + WorkingDirectory +
-           "）に書き込めないため、探索を停止しました（" + (reason ? reason : "Unknown error") + "）。";
+    return std::string("保存先のディレクトリ（") + WorkingDirectory + "）に書き込めないため、探索を停止しました（" +
+           ErrorDescription(error) + "）。";
 }
 
 int ProbeWorkingDirectory()

@@ -9,6 +9,10 @@
 // one file.
 bool IsStorageFault(int error);
 
+// strerror's text for error in the C locale (English), whatever locale the program runs in,
+// as every message that names a system error gives it.
+const char* ErrorDescription(int error);
+
 // "保存先のディレクトリ（WorkingDirectory）に書き込めないため、探索を停止しました（the
 // error's text in English）。"
 std::string StorageFaultText(int error);
