@@ -3,9 +3,10 @@
 # the traps of the real web, crawled from the ring's first site by `tunehound-cli search`
 # (no limit of its own; a safety cap of CAP seconds, default 300) and by
 # `wget -r -l 5 -H --domains=…` (robots.txt honoured), one after the other:
-#   127.0.0.2  the ring's first site: songs, a directory with a symlink `up -> ..`, a mirror
-#              of the song directory under another path (a symlink), a robots.txt that
-#              excludes /private/, a ring script that redirects into 127.0.0.6
+#   127.0.0.2  the ring's first site: songs, a directory with a symlink `up -> ..` (with an
+#              index page, and again as nginx's listing of it, whose page names its path),
+#              a mirror of the song directory under another path (a symlink), a robots.txt
+#              that excludes /private/, a ring script that redirects into 127.0.0.6
 #   127.0.0.3  a board whose every answer writes a fresh PHPSESSID into its links and a fresh
 #              ;jsessionid into its song links
 #   127.0.0.4  a calendar whose "next month" never ends
@@ -29,7 +30,7 @@ work=$(mktemp -d)
 nginx_pid=
 cleanup() {
   [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  [[ -n "${KEEP:-}" ]] || rm -rf "$work"
+  if [[ -n "${KEEP:-}" ]]; then echo "trap_web: the crawls' files and logs are in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -85,21 +86,24 @@ ring = (f'<a href="{url["A"]}/">Ring top</a> <a href="{url["B"]}/bbs/index.php">
         f'<a href="{url["D"]}/">Songs</a>')
 # A: songs, the symlinked loop, the mirror, the excluded directory, the ring script.
 page("A", "/index.html", ring + '\n<a href="music/">My MIDI</a> <a href="archive/">Archive</a> '
-     '<a href="mirror/">Mirror</a> <a href="private/members.html">Members</a> '
+     '<a href="mirror/">Mirror</a> <a href="files/">Files</a> <a href="private/members.html">Members</a> '
      '<a href="ring.cgi?from=a">Next site</a>')
 page("A", "/music/index.html", "\n".join(song("A", f"/music/a{i}.mid", i) for i in range(6)))
 page("A", "/archive/index.html", '<a href="1998/">1998</a> ' + song("A", "/archive/old.mid", 6))
 page("A", "/archive/1998/index.html", '<a href="up/">Up</a> ' + song("A", "/archive/1998/y.mid", 7))
 os.symlink("..", os.path.join(site, "A", "archive/1998/up"))
 os.symlink("music", os.path.join(site, "A", "mirror"))
+song("A", "/files/f.mid", 9)
+song("A", "/files/1998/g.mid", 10)
+os.symlink("..", os.path.join(site, "A", "files/1998/up"))
 page("A", "/private/members.html", song("A", "/private/p.mid", 8))
 with open(os.path.join(site, "A", "robots.txt"), "w") as out:
     out.write("User-agent: *\nDisallow: /private/\n")
 # B: the board's files; its pages are nginx's answers.
 for i in range(5):
-    song("B", f"/bbs/files/s{i + 1}.mid", 9 + i)
+    song("B", f"/bbs/files/s{i + 1}.mid", 11 + i)
 # D: songs and a ring script into A's /private/.
-page("D", "/index.html", ring + "\n" + "\n".join(song("D", f"/d{i}.mid", 14 + i) for i in range(5)) +
+page("D", "/index.html", ring + "\n" + "\n".join(song("D", f"/d{i}.mid", 16 + i) for i in range(3)) +
      '\n<a href="ring.cgi">Next site</a>')
 # E: a page and a song behind a robots.txt that answers 500.
 page("E", "/index.html", song("E", "/e.mid", 19))
@@ -144,7 +148,8 @@ $years_next  }
 $years_prev  }
   map \$arg_t \$next_thread { default 1; 1 2; 2 3; 3 4; 4 5; 5 1; }
   server { listen 127.0.0.2:$port; root $work/site/A;
-    location = /ring.cgi { return 302 $E/; } }
+    location = /ring.cgi { return 302 $E/; }
+    location /files/ { autoindex on; } }
   server { listen 127.0.0.3:$port; root $work/site/B; default_type text/html;
     location = /bbs/index.php {
       return 200 '$board_head<a href="$A/">Ring top</a>
@@ -228,7 +233,9 @@ def trap_of(address, uri):
     if address == "127.0.0.4" and uri.startswith("/cal/"):
         return "calendar"
     if address == "127.0.0.2" and uri.startswith("/archive/1998/up/"):
-        return "symlink loop"
+        return "index loop"
+    if address == "127.0.0.2" and uri.startswith("/files/1998/up/"):
+        return "listing loop"
     if address == "127.0.0.2" and uri.startswith("/mirror/"):
         return "mirror"
     return None
