@@ -1,13 +1,31 @@
 // tunehound: the Tunehound window.
+#include <QtGlobal>
 #include <cstdio>
+#include <cstring>
 
 #include "app/Lifecycle.h"
 #include "app/qt/TunehoundApp.h"
 #include "app/qt/WindowArguments.h"
 
+namespace {
+
+bool AsksForTextOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            std::strcmp(argv[i], "--version") == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     IgnoreFileSizeSignal();
+    // --help and --version open no window, so they need no display either.
+    if (AsksForTextOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     CTunehoundApp app(argc, argv);
     const WindowArguments arguments = ParseWindowArguments(app.arguments());
     switch (arguments.action) {
