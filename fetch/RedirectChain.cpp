@@ -74,7 +74,7 @@ HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCh
     for (int redirects = 0;; ++redirects) {
         char* target = hops[redirects % 2];
         HopReceiver hopReceiver(hop, redirects == 0, receiver, target);
-        const HttpOutcome outcome = PerformGet(hop, hopReceiver, start);
+        const HttpOutcome outcome = PerformGet(hop, hopReceiver, redirects == 0 ? HttpChainStart() : start);
         if (!hopReceiver.Redirected())
             return outcome;
         if (!hopReceiver.TargetValid() || redirects == MostRedirects)

@@ -1,44 +1,38 @@
-// The HTTP client over libcurl: one easy handle and one multi handle kept for the whole
-// process, so that connections, resolved names and TLS sessions outlive a GET. The multi
-// handle lets another thread wake a transfer that is waiting on the network.
+// The HTTP client over libcurl's multi interface: one thread of its own owns the multi
+// handle and drives every transfer in one loop, so that connections, resolved names and
+// TLS sessions outlive a GET and several GETs run side by side within the pool's limits.
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/CurlTransfer.h"
+
+struct HttpTransfer {
+    std::shared_ptr<GetEnd> end;
+};
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr int GetLimitMilliseconds = 120000;
-constexpr int StallWindowMilliseconds = 30000;
-constexpr unsigned long StallWindowBytes = 1020;   // 34 bytes a second over the window
-constexpr int PollMilliseconds = 1000;
+constexpr int IdlePollMilliseconds = 1000;
 
 std::atomic<int> abortRequested{0};
 std::atomic<int> interruptRequested{0};
-std::atomic<int> limitScale{1};
-
-// The multi handle while a transfer runs on it, so that another thread can wake it.
-std::mutex drivingLock;
-CURLM* drivingMulti = nullptr;
+// Raised by each interrupt: a GET started before it ends even when the interrupt was
+// lifted before the client's thread came round to it.
+std::atomic<unsigned> interruptCount{0};
 
 bool EndRequested()
 {
     return abortRequested.load() != 0 || interruptRequested.load() != 0;
-}
-
-void WakeRunningTransfer()
-{
-    std::lock_guard<std::mutex> guard(drivingLock);
-    if (drivingMulti)
-        curl_multi_wakeup(drivingMulti);
 }
 
 bool CurlInitialised()
@@ -47,347 +41,390 @@ bool CurlInitialised()
     return initialised;
 }
 
-bool StartsWithIgnoringCase(const char* text, size_t length, const char* prefix)
+bool AllSet(std::initializer_list<CURLcode> results)
 {
-    const size_t prefixLength = std::strlen(prefix);
-    if (length < prefixLength)
-        return false;
-    for (size_t i = 0; i < prefixLength; ++i) {
-        const char c = text[i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != prefix[i])
-            return false;
+    return std::all_of(results.begin(), results.end(), [](CURLcode result) { return result == CURLE_OK; });
+}
+
+// The settings every GET shares; the callbacks are set per transfer.
+CURL* NewEasyHandle()
+{
+    CURL* easy = curl_easy_init();
+    if (easy &&
+        AllSet({
+            curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tunehound/" TUNEHOUND_VERSION),
+            // Always direct: an empty proxy overrides the environment's proxy variables.
+            curl_easy_setopt(easy, CURLOPT_PROXY, ""),
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "*"),
+            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"),
+            // Every encoding libcurl can decode; the callbacks see the decoded body.
+            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""),
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
+            // A transfer ended during a name lookup leaves the lookup's thread to finish on
+            // its own instead of waiting for it.
+            curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L),
+        }))
+        return easy;
+    if (easy)
+        curl_easy_cleanup(easy);
+    return nullptr;
+}
+
+// "scheme://host:port" of an encoded URL, or "" when it has none.
+std::string OriginOf(CURLU* parsed)
+{
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    std::string origin;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        origin = std::string(scheme) + "://" + host + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    std::transform(origin.begin(), origin.end(), origin.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return origin;
+}
+
+// Spaces and bytes above 0x7E are percent-encoded. False for a URL without a scheme.
+bool EncodeUrl(const char* url, std::string* encoded, std::string* origin)
+{
+    CURLU* parsed = curl_url();
+    char* text = nullptr;
+    const bool ok = parsed &&
+                    curl_url_set(parsed, CURLUPART_URL, url, CURLU_ALLOW_SPACE | CURLU_URLENCODE) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK;
+    if (ok) {
+        *encoded = text;
+        *origin = OriginOf(parsed);
     }
-    return true;
+    curl_free(text);
+    curl_url_cleanup(parsed);
+    return ok;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// One GET: who receives it and what has arrived so far.
-struct Transfer {
-    Transfer(CURL* easy, HttpReceiver& receiver) : easy(easy), receiver(receiver) {}
-
-    bool MarkOpened();
-    bool NoteHeaderLine(const char* line, size_t length);
-    bool TakeBody(const unsigned char* bytes, size_t length);
-
-    CURL* const easy;
-    HttpReceiver& receiver;
-    unsigned long received = 0;   // header and body bytes, for the stall check
-    unsigned long bodyBytes = 0;
-    bool opened = false;
-    bool declined = false;        // the receiver wanted no more
-    std::string location;         // of the response being read
-};
-
-// Tells the receiver once that the final response has begun; false when it wants none of it.
-bool Transfer::MarkOpened()
-{
-    if (opened)
-        return !declined;
-    opened = true;
-    HttpResponse response = {0, "", "", location.c_str()};
-    char* finalUrl = nullptr;
-    char* contentType = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl)
-        response.finalUrl = finalUrl;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
-        response.contentType = contentType;
-    declined = !receiver.Opened(response);
-    return !declined;
-}
-
-// The response that ends the headers is the GET's unless it is informational (1xx).
-// False ends the GET.
-bool Transfer::NoteHeaderLine(const char* line, size_t lineLength)
-{
-    if (StartsWithIgnoringCase(line, lineLength, "http/")) {
-        location.clear();
-        return true;
-    }
-    constexpr size_t NameLength = sizeof "location:" - 1;
-    if (StartsWithIgnoringCase(line, lineLength, "location:")) {
-        size_t start = NameLength;
-        size_t end = lineLength;
-        while (start < end && IsBlank(line[start]))
-            ++start;
-        while (end > start && IsBlank(line[end - 1]))
-            --end;
-        location.assign(line + start, end - start);
-        return true;
-    }
-    const bool endOfHeaders = (lineLength == 2 && line[0] == '\r' && line[1] == '\n') ||
-                              (lineLength == 1 && line[0] == '\n');
-    if (!endOfHeaders)
-        return true;
-    long status = 0;
-    if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
-        return true;
-    return (status >= 100 && status < 200) || MarkOpened();
-}
-
-bool Transfer::TakeBody(const unsigned char* bytes, size_t length)
-{
-    if (!MarkOpened())
-        return false;
-    received += length;
-    bodyBytes += length;
-    declined = !receiver.Take(bytes, length);
-    return !declined;
-}
-
-// A count short of what was offered ends the transfer.
-size_t ReceiveHeader(char* data, size_t size, size_t items, void* context)
-{
-    Transfer& transfer = *static_cast<Transfer*>(context);
-    transfer.received += size * items;
-    return transfer.NoteHeaderLine(data, size * items) ? size * items : 0;
-}
-
-size_t ReceiveBody(char* data, size_t size, size_t items, void* context)
-{
-    Transfer& transfer = *static_cast<Transfer*>(context);
-    return transfer.TakeBody(reinterpret_cast<const unsigned char*>(data), size * items) ? size * items : 0;
-}
-
-// The time limits of one GET: the whole GET, and a window in which enough bytes must
-// arrive, which starts again whenever they have.
-class TransferLimits {
+class TransferEngine {
 public:
-    explicit TransferLimits(Clock::time_point chainStart)
-        : scale_(std::max(1, limitScale.load())), start_(chainStart)
-    {
-    }
+    TransferEngine();
+    ~TransferEngine();
+    TransferEngine(const TransferEngine&) = delete;
+    TransferEngine& operator=(const TransferEngine&) = delete;
 
-    bool Exceeded(unsigned long received)
-    {
-        const Clock::time_point now = Clock::now();
-        if (received - windowBytes_ >= StallWindowBytes) {
-            windowStart_ = now;
-            windowBytes_ = received;
-        }
-        return now - start_ >= Scaled(GetLimitMilliseconds) ||
-               now - windowStart_ >= Scaled(StallWindowMilliseconds);
-    }
-
-    int PollInterval() const { return std::max(1, PollMilliseconds / scale_); }
-
-private:
-    std::chrono::milliseconds Scaled(int milliseconds) const
-    {
-        return std::chrono::milliseconds(milliseconds / scale_);
-    }
-
-    const int scale_;
-    const Clock::time_point start_;
-    Clock::time_point windowStart_ = Clock::now();
-    unsigned long windowBytes_ = 0;
-};
-
-class CurlSession {
-public:
-    CurlSession() = default;
-    ~CurlSession() { Release(); }
-    CurlSession(const CurlSession&) = delete;
-    CurlSession& operator=(const CurlSession&) = delete;
-
-    // Sets the handles up on first use; false when libcurl cannot serve a GET.
-    bool Ready();
-    HttpOutcome Get(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
+    bool Ready() const { return multi_ != nullptr; }
+    void Submit(std::unique_ptr<CurlTransfer> transfer);
+    void Wake();
+    int InFlight(const std::string* origin);
     void TrustCertificates(const char* pem);
+    void LimitConnections(int connections);
 
 private:
-    bool Configure();
-    bool ApplyTrustedCertificates();
-    bool Prepare(const char* url, Transfer& transfer);
-    CURLcode Drive(Transfer& transfer, HttpChainStart chainStart);
-    CURLcode RunUntilDone(Transfer& transfer, HttpChainStart chainStart);
-    CURLcode DoneResult();
-    void Release();
+    void Run();
+    void ApplyConnectionLimit();
+    void AddSubmitted();
+    void EndFinished();
+    void EndOnRequest();
+    void End(CurlTransfer* transfer, CURLcode result);
+    CURL* TakeEasyHandle();
 
-    CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
-    CURLU* target_ = nullptr;
+    std::vector<CURL*> idleHandles_;
+    std::vector<std::unique_ptr<CurlTransfer>> running_;
+    bool quit_ = false;
+
+    std::mutex lock_;   // guards what follows
+    std::vector<std::unique_ptr<CurlTransfer>> submitted_;
+    std::unordered_map<std::string, int> inFlightByOrigin_;
+    int inFlight_ = 0;
     std::string trusted_;
+    int connections_ = 1;
+    bool connectionsChanged_ = true;
+    bool quitWanted_ = false;
+
+    std::thread thread_;
 };
 
-bool CurlSession::Ready()
+TransferEngine::TransferEngine()
 {
-    if (easy_)
-        return true;
-    if (!CurlInitialised())
-        return false;
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
-    target_ = curl_url();
-    if (easy_ && multi_ && target_ && Configure())
-        return true;
-    Release();
-    return false;
+    if (!CurlInitialised() || !(multi_ = curl_multi_init()))
+        return;
+    thread_ = std::thread([this] { Run(); });
 }
 
-bool CurlSession::Configure()
+TransferEngine::~TransferEngine()
 {
-    const CURLcode results[] = {
-        curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tunehound/" TUNEHOUND_VERSION),
-        // Always direct: an empty proxy overrides the environment's proxy variables.
-        curl_easy_setopt(easy_, CURLOPT_PROXY, ""),
-        curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*"),
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https"),
-        // Every encoding libcurl can decode; the callbacks see the decoded body.
-        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""),
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L),
-        // A transfer ended during a name lookup leaves the lookup's thread to finish on its
-        // own instead of waiting for it.
-        curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L),
-        curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, ReceiveHeader),
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, ReceiveBody),
-    };
-    return std::all_of(std::begin(results), std::end(results),
-                       [](CURLcode result) { return result == CURLE_OK; }) &&
-           ApplyTrustedCertificates();
+    if (!multi_)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        quitWanted_ = true;
+    }
+    Wake();
+    thread_.join();
+    for (CURL* easy : idleHandles_)
+        curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi_);
 }
 
-bool CurlSession::ApplyTrustedCertificates()
+void TransferEngine::Wake()
 {
-    if (trusted_.empty())
-        return true;
-    curl_blob blob = {trusted_.data(), trusted_.size(), CURL_BLOB_COPY};
-    return curl_easy_setopt(easy_, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK;
+    curl_multi_wakeup(multi_);
 }
 
-void CurlSession::TrustCertificates(const char* pem)
+void TransferEngine::Submit(std::unique_ptr<CurlTransfer> transfer)
 {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++inFlight_;
+        ++inFlightByOrigin_[transfer->origin];
+        submitted_.push_back(std::move(transfer));
+    }
+    Wake();
+}
+
+int TransferEngine::InFlight(const std::string* origin)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!origin)
+        return inFlight_;
+    auto found = inFlightByOrigin_.find(*origin);
+    return found == inFlightByOrigin_.end() ? 0 : found->second;
+}
+
+void TransferEngine::TrustCertificates(const char* pem)
+{
+    std::lock_guard<std::mutex> guard(lock_);
     trusted_ = pem;
-    if (easy_)
-        ApplyTrustedCertificates();
 }
 
-void CurlSession::Release()
+void TransferEngine::LimitConnections(int connections)
 {
-    if (easy_)
-        curl_easy_cleanup(easy_);
-    if (multi_)
-        curl_multi_cleanup(multi_);
-    if (target_)
-        curl_url_cleanup(target_);
-    easy_ = nullptr;
-    multi_ = nullptr;
-    target_ = nullptr;
-}
-
-HttpOutcome CurlSession::Get(const char* url, HttpReceiver& receiver, HttpChainStart chainStart)
-{
-    Transfer transfer(easy_, receiver);
-    receiver.Opening();
-    if (EndRequested())
-        return HttpStopped;
-    if (!Prepare(url, transfer))
-        return HttpCannotOpen;
-    const CURLcode result = Drive(transfer, chainStart);
-    if (result == CURLE_ABORTED_BY_CALLBACK)
-        return HttpStopped;
-    if (transfer.declined)
-        return HttpDeclined;
-    if (result == CURLE_OK)
-        return transfer.MarkOpened() ? HttpComplete : HttpDeclined;
-    if (!transfer.opened || (result == CURLE_OPERATION_TIMEDOUT && transfer.bodyBytes == 0))
-        return HttpCannotOpen;
-    return HttpCut;
-}
-
-// The URL handle is emptied first: a URL without a scheme then fails instead of being taken
-// relative to the URL of the GET before. Spaces and bytes above 0x7E are percent-encoded.
-// The transfer gets the URL as text: given as a handle, libcurl reports the URL of the GET
-// before as the effective one until the transfer ends.
-bool CurlSession::Prepare(const char* url, Transfer& transfer)
-{
-    if (curl_url_set(target_, CURLUPART_URL, nullptr, 0) != CURLUE_OK ||
-        curl_url_set(target_, CURLUPART_URL, url, CURLU_ALLOW_SPACE | CURLU_URLENCODE) != CURLUE_OK)
-        return false;
-    char* encoded = nullptr;
-    if (curl_url_get(target_, CURLUPART_URL, &encoded, 0) != CURLUE_OK)
-        return false;
-    const bool set = curl_easy_setopt(easy_, CURLOPT_URL, encoded) == CURLE_OK;
-    curl_free(encoded);
-    return set && curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
-           curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
-}
-
-// A transfer ended on request gives CURLE_ABORTED_BY_CALLBACK, one out of time
-// CURLE_OPERATION_TIMEDOUT.
-CURLcode CurlSession::Drive(Transfer& transfer, HttpChainStart chainStart)
-{
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
-        return CURLE_FAILED_INIT;
     {
-        std::lock_guard<std::mutex> guard(drivingLock);
-        drivingMulti = multi_;
+        std::lock_guard<std::mutex> guard(lock_);
+        connections_ = connections;
+        connectionsChanged_ = true;
     }
-    const CURLcode result = RunUntilDone(transfer, chainStart);
-    {
-        std::lock_guard<std::mutex> guard(drivingLock);
-        drivingMulti = nullptr;
-    }
-    curl_multi_remove_handle(multi_, easy_);
-    return result;
+    Wake();
 }
 
-CURLcode CurlSession::RunUntilDone(Transfer& transfer, HttpChainStart chainStart)
+// The pool holds at most connections connections, at most two of them to one host.
+void TransferEngine::ApplyConnectionLimit()
 {
-    TransferLimits limits(chainStart);
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi_, &running) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-        if (!running)
-            return DoneResult();
-        if (EndRequested())
-            return CURLE_ABORTED_BY_CALLBACK;
-        if (limits.Exceeded(transfer.received))
-            return CURLE_OPERATION_TIMEDOUT;
-        if (curl_multi_poll(multi_, nullptr, 0, limits.PollInterval(), nullptr) != CURLM_OK)
-            return CURLE_FAILED_INIT;
+    long connections = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!connectionsChanged_)
+            return;
+        connectionsChanged_ = false;
+        connections = connections_;
+    }
+    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, connections);
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, std::min(2L, connections));
+}
+
+void TransferEngine::Run()
+{
+    while (!quit_) {
+        ApplyConnectionLimit();
+        AddSubmitted();
+        EndOnRequest();
+        int active = 0;
+        curl_multi_perform(multi_, &active);
+        EndFinished();
+        for (size_t i = running_.size(); i-- > 0;)
+            if (running_[i]->limits.Exceeded(running_[i]->received))
+                End(running_[i].get(), CURLE_OPERATION_TIMEDOUT);
+        const int wait = running_.empty() ? IdlePollMilliseconds : TransferLimits::PollInterval();
+        curl_multi_poll(multi_, nullptr, 0, wait, nullptr);
+    }
+    while (!running_.empty())
+        End(running_.back().get(), CURLE_ABORTED_BY_CALLBACK);
+}
+
+CURL* TransferEngine::TakeEasyHandle()
+{
+    CURL* easy = nullptr;
+    if (idleHandles_.empty()) {
+        easy = NewEasyHandle();
+    } else {
+        easy = idleHandles_.back();
+        idleHandles_.pop_back();
+    }
+    std::string pem;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pem = trusted_;
+    }
+    if (easy && !pem.empty()) {
+        curl_blob blob = {pem.data(), pem.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    return easy;
+}
+
+void TransferEngine::AddSubmitted()
+{
+    std::vector<std::unique_ptr<CurlTransfer>> added;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        added.swap(submitted_);
+        quit_ = quitWanted_;
+    }
+    for (std::unique_ptr<CurlTransfer>& transfer : added) {
+        CurlTransfer* started = transfer.get();
+        running_.push_back(std::move(transfer));
+        CURL* easy = TakeEasyHandle();
+        if (!easy || !started->Attach(easy) || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+            started->easy = easy;
+            End(started, CURLE_FAILED_INIT);
+        }
     }
 }
 
-CURLcode CurlSession::DoneResult()
+// A stop ends every transfer, drains too; a dropped GET ends as if stopped.
+void TransferEngine::EndOnRequest()
+{
+    const bool stopAll = EndRequested();
+    for (size_t i = running_.size(); i-- > 0;) {
+        CurlTransfer* transfer = running_[i].get();
+        bool dropped = false;
+        {
+            std::lock_guard<std::mutex> guard(transfer->end->lock);
+            dropped = transfer->end->dropWanted;
+        }
+        if (stopAll || dropped || transfer->interruptCount != interruptCount.load())
+            End(transfer, CURLE_ABORTED_BY_CALLBACK);
+    }
+}
+
+void TransferEngine::EndFinished()
 {
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued))
-        if (message->msg == CURLMSG_DONE)
-            return message->data.result;
-    return CURLE_FAILED_INIT;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        char* context = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &context);
+        End(reinterpret_cast<CurlTransfer*>(context), message->data.result);
+    }
 }
 
-// One GET at a time uses the session.
-std::mutex sessionLock;
-
-CurlSession& Session()
+void TransferEngine::End(CurlTransfer* transfer, CURLcode result)
 {
-    static CurlSession session;
-    return session;
+    if (transfer->easy) {
+        curl_multi_remove_handle(multi_, transfer->easy);
+        idleHandles_.push_back(transfer->easy);
+    }
+    transfer->Conclude(result);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        --inFlight_;
+        if (--inFlightByOrigin_[transfer->origin] == 0)
+            inFlightByOrigin_.erase(transfer->origin);
+    }
+    auto found = std::find_if(running_.begin(), running_.end(),
+                              [transfer](const std::unique_ptr<CurlTransfer>& held) { return held.get() == transfer; });
+    if (found != running_.end())
+        running_.erase(found);
+}
+
+TransferEngine& Engine()
+{
+    static TransferEngine engine;
+    return engine;
+}
+
+HttpTransfer* EndedGet(HttpOutcome outcome)
+{
+    auto* transfer = new HttpTransfer{std::make_shared<GetEnd>()};
+    transfer->end->Report(outcome);
+    return transfer;
 }
 
 }  // namespace
 
+HttpTransfer* StartGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart)
+{
+    TransferEngine& engine = Engine();
+    if (!engine.Ready())
+        return EndedGet(HttpClientUnavailable);
+    const unsigned interrupts = interruptCount.load();
+    if (EndRequested())
+        return EndedGet(HttpStopped);
+    std::string encoded;
+    std::string origin;
+    if (!EncodeUrl(url, &encoded, &origin))
+        return EndedGet(HttpCannotOpen);
+    auto* transfer = new HttpTransfer{std::make_shared<GetEnd>()};
+    auto running = std::make_unique<CurlTransfer>(std::move(encoded), std::move(origin), receiver, transfer->end);
+    running->interruptCount = interrupts;
+    running->limits.SetChainStart(chainStart);
+    engine.Submit(std::move(running));
+    return transfer;
+}
+
+bool WaitForGet(HttpTransfer* transfer, int milliseconds)
+{
+    GetEnd& end = *transfer->end;
+    std::unique_lock<std::mutex> guard(end.lock);
+    return end.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [&end] { return end.ended; });
+}
+
+HttpOutcome FinishGet(HttpTransfer* transfer)
+{
+    HttpOutcome outcome = HttpCannotOpen;
+    {
+        GetEnd& end = *transfer->end;
+        std::unique_lock<std::mutex> guard(end.lock);
+        end.changed.wait(guard, [&end] { return end.ended; });
+        outcome = end.outcome;
+    }
+    delete transfer;
+    return outcome;
+}
+
+void DropGet(HttpTransfer* transfer)
+{
+    {
+        std::lock_guard<std::mutex> guard(transfer->end->lock);
+        transfer->end->dropWanted = true;
+    }
+    Engine().Wake();
+    FinishGet(transfer);
+}
+
+int GetsInFlight()
+{
+    return Engine().InFlight(nullptr);
+}
+
+int GetsInFlightTo(const char* url)
+{
+    std::string encoded;
+    std::string origin;
+    if (!EncodeUrl(url, &encoded, &origin))
+        return 0;
+    return Engine().InFlight(&origin);
+}
+
+void LimitConnections(int connections)
+{
+    Engine().LimitConnections(std::max(1, connections));
+}
+
 HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart)
 {
-    std::lock_guard<std::mutex> guard(sessionLock);
-    CurlSession& session = Session();
-    if (!session.Ready())
-        return HttpClientUnavailable;
-    return session.Get(url, receiver, chainStart);
+    receiver.Opening();
+    return FinishGet(StartGet(url, receiver, chainStart));
 }
 
 void InterruptTransfers()
 {
     interruptRequested.store(1);
-    WakeRunningTransfer();
+    interruptCount.fetch_add(1);
+    Engine().Wake();
 }
 
 void ResumeTransfers()
@@ -398,16 +435,10 @@ void ResumeTransfers()
 void AbortTransfers()
 {
     abortRequested.store(1);
-    WakeRunningTransfer();
-}
-
-void ScaleTransferLimitsForTests(int factor)
-{
-    limitScale.store(factor);
+    Engine().Wake();
 }
 
 void TrustCertificatesForTests(const char* pem)
 {
-    std::lock_guard<std::mutex> guard(sessionLock);
-    Session().TrustCertificates(pem);
+    Engine().TrustCertificates(pem);
 }

@@ -1,5 +1,6 @@
-// The program's HTTP client: one GET at a time, over connections kept open from one GET
-// to the next, nothing cached on disk, the decoded body handed to the caller piece by piece.
+// The program's HTTP client: GETs side by side on a thread of its own, over connections
+// kept open from one GET to the next, nothing cached on disk, the decoded body handed to
+// the caller piece by piece.
 #pragma once
 
 #include <chrono>
@@ -25,7 +26,8 @@ struct HttpResponse {
     const char* location;      // its Location as sent, blanks around it cut; "" when none
 };
 
-// What a GET reports while it runs and where its body goes, on the calling thread.
+// What a GET reports while it runs and where its body goes. Opening is called on the
+// calling thread, the others on the client's thread until the GET has ended.
 class HttpReceiver {
 public:
     // The client is ready and the URL is about to be opened.
@@ -40,17 +42,43 @@ protected:
 };
 
 // When the first GET of a chain of redirects began: the chain's time limit runs from it.
+// The default value stands for the GET's own connection: the first GET of a chain passes
+// it, so that its clocks start when it has its connection, not while it waits for one.
 using HttpChainStart = std::chrono::steady_clock::time_point;
 
 // GETs url, an http or https URL with its scheme (certificates checked against the system's
 // CA bundle), sending User-Agent Tunehound/<version>; a redirect is not followed, its
 // Location is in the response. Spaces and bytes above 0x7E in the URL go out
 // percent-encoded. A GET ends 120 s after chainStart, and as soon as fewer than 1020 bytes
-// (34 a second) arrived in 30 s of it.
+// (34 a second) arrived in 30 s of it once it has its connection; the wait for a connection
+// ends after 30 s. A declined body known to be at most 64 KiB long, or of no known length,
+// is read on (up to 64 KiB) and dropped after the GET has ended for the caller, so that
+// its connection stays open.
 HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
 
-// Ends the transfer in progress at once, and makes every later GET stop without a
-// connection until ResumeTransfers.
+// A GET running beside others.
+struct HttpTransfer;
+
+// Starts a GET as PerformGet does, without calling Opening; never null. The receiver
+// must outlive the GET's end (WaitForGet true, FinishGet or DropGet).
+HttpTransfer* StartGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
+// Waits up to milliseconds for the GET to end; true once it has.
+bool WaitForGet(HttpTransfer* transfer, int milliseconds);
+// Waits for the GET to end, gives how it went and releases it.
+HttpOutcome FinishGet(HttpTransfer* transfer);
+// Ends the GET as a stop would, unless it has ended, and releases it.
+void DropGet(HttpTransfer* transfer);
+
+// The GETs not yet ended (drains included), in all and to url's origin (scheme, host, port).
+int GetsInFlight();
+int GetsInFlightTo(const char* url);
+
+// At most connections connections open at once (1 until set), min(2, connections) of them
+// to one host; GETs beyond wait for one.
+void LimitConnections(int connections);
+
+// Ends every GET in progress at once, drains too, and makes every later GET stop without
+// a connection until ResumeTransfers.
 void InterruptTransfers();
 void ResumeTransfers();
 

@@ -1,0 +1,238 @@
+#include "platform/CurlTransfer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr int GetLimitMilliseconds = 120000;
+constexpr int StallWindowMilliseconds = 30000;
+constexpr unsigned long StallWindowBytes = 1020;   // 34 bytes a second over the window
+constexpr int PollMilliseconds = 1000;
+
+std::atomic<int> limitScale{1};
+
+int Scale()
+{
+    return std::max(1, limitScale.load());
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool StartsWithIgnoringCase(const char* text, size_t length, const char* prefix)
+{
+    const size_t prefixLength = std::strlen(prefix);
+    if (length < prefixLength)
+        return false;
+    for (size_t i = 0; i < prefixLength; ++i) {
+        const char c = text[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// A count short of what was offered ends the transfer.
+size_t ReceiveHeader(char* data, size_t size, size_t items, void* context)
+{
+    CurlTransfer& transfer = *static_cast<CurlTransfer*>(context);
+    transfer.received += size * items;
+    return transfer.NoteHeaderLine(data, size * items) ? size * items : 0;
+}
+
+size_t ReceiveBody(char* data, size_t size, size_t items, void* context)
+{
+    CurlTransfer& transfer = *static_cast<CurlTransfer*>(context);
+    return transfer.TakeBody(reinterpret_cast<const unsigned char*>(data), size * items) ? size * items : 0;
+}
+
+// Called once the GET has its connection (again for each redirect): its clocks start then,
+// not while it waited for one.
+int ConnectionReady(void* context, char*, char*, int, int)
+{
+    static_cast<CurlTransfer*>(context)->limits.Start();
+    return CURL_PREREQFUNC_OK;
+}
+
+}  // namespace
+
+void ScaleTransferLimitsForTests(int factor)
+{
+    limitScale.store(factor);
+}
+
+void GetEnd::Report(HttpOutcome how)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (ended)
+            return;
+        ended = true;
+        outcome = how;
+    }
+    changed.notify_all();
+}
+
+TransferLimits::TransferLimits() : scale_(Scale()) {}
+
+void TransferLimits::Start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    windowStart_ = Clock::now();
+    start_ = chainStart_ == Clock::time_point() ? windowStart_ : chainStart_;
+}
+
+bool TransferLimits::Exceeded(unsigned long received)
+{
+    if (!started_)
+        return false;
+    const Clock::time_point now = Clock::now();
+    if (received - windowBytes_ >= StallWindowBytes) {
+        windowStart_ = now;
+        windowBytes_ = received;
+    }
+    return now - start_ >= std::chrono::milliseconds(GetLimitMilliseconds / scale_) ||
+           now - windowStart_ >= std::chrono::milliseconds(StallWindowMilliseconds / scale_);
+}
+
+int TransferLimits::PollInterval()
+{
+    return std::max(1, PollMilliseconds / Scale());
+}
+
+// Nothing arrives before the connection is made, so the stall window bounds the wait for it.
+long TransferLimits::ConnectTimeoutMilliseconds()
+{
+    return StallWindowMilliseconds / Scale();
+}
+
+bool CurlTransfer::Attach(CURL* handle)
+{
+    easy = handle;
+    const CURLcode results[] = {
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str()),
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this),
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, ReceiveHeader),
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this),
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, ReceiveBody),
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this),
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, ConnectionReady),
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this),
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, TransferLimits::ConnectTimeoutMilliseconds()),
+        // A second GET to a TLS host waits to learn whether the first one's connection
+        // carries several (HTTP/2) before it opens one of its own. Over plain HTTP none
+        // does, and the wait would last until the first response had ended.
+        curl_easy_setopt(easy, CURLOPT_PIPEWAIT, origin.compare(0, 8, "https://") == 0 ? 1L : 0L),
+    };
+    return std::all_of(std::begin(results), std::end(results),
+                       [](CURLcode result) { return result == CURLE_OK; });
+}
+
+void CurlTransfer::Report(HttpOutcome outcome)
+{
+    receiver = nullptr;
+    end->Report(outcome);
+}
+
+// A transfer ended on request gives CURLE_ABORTED_BY_CALLBACK, one out of time
+// CURLE_OPERATION_TIMEDOUT.
+void CurlTransfer::Conclude(CURLcode result)
+{
+    if (!receiver)
+        return;
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        Report(HttpStopped);
+    else if (declined)
+        Report(HttpDeclined);
+    else if (result == CURLE_OK)
+        Report(MarkOpened() ? HttpComplete : HttpDeclined);
+    else if (!opened || (result == CURLE_OPERATION_TIMEDOUT && bodyBytes == 0))
+        Report(HttpCannotOpen);
+    else
+        Report(HttpCut);
+}
+
+// Tells the receiver once that the final response has begun; false when it wants none of it.
+bool CurlTransfer::MarkOpened()
+{
+    if (opened)
+        return !declined;
+    opened = true;
+    HttpResponse response = {0, "", "", location.c_str()};
+    char* finalUrl = nullptr;
+    char* contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl)
+        response.finalUrl = finalUrl;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+        response.contentType = contentType;
+    if (receiver->Opened(response))
+        return true;
+    Decline();
+    return false;
+}
+
+// The receiver wants no more. A body known to be at most DrainedBodyBytes long, or of no
+// known length, is read on and dropped (the latter until DrainedBodyBytes have come), so
+// libcurl keeps its connection; the caller learns at once that the GET was declined.
+void CurlTransfer::Decline()
+{
+    declined = true;
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > static_cast<curl_off_t>(DrainedBodyBytes) || bodyBytes > DrainedBodyBytes)
+        return;
+    draining = true;
+    Report(HttpDeclined);
+}
+
+// The response that ends the headers is the GET's unless it is informational (1xx).
+// False ends the GET.
+bool CurlTransfer::NoteHeaderLine(const char* line, size_t lineLength)
+{
+    if (draining)
+        return true;
+    if (StartsWithIgnoringCase(line, lineLength, "http/")) {
+        location.clear();
+        return true;
+    }
+    constexpr size_t NameLength = sizeof "location:" - 1;
+    if (StartsWithIgnoringCase(line, lineLength, "location:")) {
+        size_t start = NameLength;
+        size_t end = lineLength;
+        while (start < end && IsBlank(line[start]))
+            ++start;
+        while (end > start && IsBlank(line[end - 1]))
+            --end;
+        location.assign(line + start, end - start);
+        return true;
+    }
+    const bool endOfHeaders = (lineLength == 2 && line[0] == '\r' && line[1] == '\n') ||
+                              (lineLength == 1 && line[0] == '\n');
+    if (!endOfHeaders)
+        return true;
+    long status = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        return true;
+    return (status >= 100 && status < 200) || MarkOpened() || draining;
+}
+
+bool CurlTransfer::TakeBody(const unsigned char* bytes, size_t length)
+{
+    received += length;
+    bodyBytes += length;
+    if (draining)
+        return bodyBytes <= DrainedBodyBytes;
+    if (MarkOpened() && receiver->Take(bytes, length))
+        return true;
+    if (!declined)
+        Decline();
+    return draining;
+}
