@@ -317,13 +317,14 @@ void TransferEngine::End(CurlTransfer* transfer, CURLcode result)
         curl_multi_remove_handle(multi_, transfer->easy);
         idleHandles_.push_back(transfer->easy);
     }
-    transfer->Conclude(result);
     {
         std::lock_guard<std::mutex> guard(lock_);
         --inFlight_;
         if (--inFlightByOrigin_[transfer->origin] == 0)
             inFlightByOrigin_.erase(transfer->origin);
     }
+    // Counted out first, so that a caller told of the end no longer counts it.
+    transfer->Conclude(result);
     auto found = std::find_if(running_.begin(), running_.end(),
                               [transfer](const std::unique_ptr<CurlTransfer>& held) { return held.get() == transfer; });
     if (found != running_.end())
