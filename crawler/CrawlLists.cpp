@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/FoundList.h"
+#include "crawler/FetchAhead.h"
 #include "crawler/UrlIndex.h"
 #include "crawler/VisitedSet.h"
 #include "platform/Window.h"
@@ -235,6 +236,7 @@ void RefreshLists()
 // it is released here whatever the count.
 void ResetSearchLists()
 {
+    DropHeldFetches();
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int stockCount = StockCount.load(std::memory_order_relaxed);
     for (int i = 0; i < stockCount; ++i)

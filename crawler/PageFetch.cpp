@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "crawler/FetchAhead.h"
 #include "crawler/RobotsCheck.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
@@ -43,6 +45,13 @@ public:
     }
 };
 
+// A page fetched ahead is taken as it came, with the status texts of a fetch made now.
+HttpOutcome TakeHeldPage(HeldFetch& held, HttpReceiver& receiver)
+{
+    receiver.Opening();
+    return held.body.HandOn(receiver, TakeAheadGet(held.get, RobotsPermit));
+}
+
 }  // namespace
 
 HttpOutcome FetchPage(const char* url)
@@ -50,7 +59,8 @@ HttpOutcome FetchPage(const char* url)
     PageUrl[0] = '\0';
     PageContentType[0] = '\0';
     PageReceiver receiver;
-    const HttpOutcome outcome = RunGetSequence(url, receiver, RobotsPermit);
+    const std::unique_ptr<HeldFetch> held = TakeHeldFetch(url, HeldFetch::Page);
+    const HttpOutcome outcome = held ? TakeHeldPage(*held, receiver) : RunGetSequence(url, receiver, RobotsPermit);
     bytesWritten = std::max(bytesWritten, receiver.Length());
     // A failed fetch presents an empty page, so the previous page is not scanned again.
     PageLength = ResponseBegan(outcome) ? static_cast<unsigned int>(receiver.Length()) : 0;

@@ -1,7 +1,9 @@
 #include "crawler/RobotsCheck.h"
 
 #include <atomic>
+#include <memory>
 
+#include "crawler/FetchAhead.h"
 #include "crawler/RobotsGate.h"
 #include "fetch/HttpGet.h"
 
@@ -25,11 +27,14 @@ public:
 
 // A body cut by a time limit still holds rules; any final status but 2xx and 5xx lets
 // everything through, as a 4xx does. Its redirects are followed without asking robots.txt.
+// A robots.txt fetched ahead is taken as it came.
 RobotsFetchOutcome FetchRobotsTxt(const char* url, unsigned char* buffer, unsigned int capacity,
                                   unsigned int* length)
 {
     RobotsReceiver receiver(buffer, capacity);
-    const HttpOutcome outcome = GetFollowingRedirects(url, receiver, nullptr, nullptr);
+    const std::unique_ptr<HeldFetch> held = TakeHeldFetch(url, HeldFetch::RobotsTxt);
+    const HttpOutcome outcome =
+        held ? held->HandOn(receiver, nullptr) : GetFollowingRedirects(url, receiver, nullptr, nullptr);
     if (outcome == HttpStopped)
         return RobotsFetchStopped;
     if (!ResponseBegan(outcome))
@@ -59,6 +64,11 @@ int RobotsAllow(const char* url)
         return 1;
     ShowRobotsExclusion(url);
     return 0;
+}
+
+bool RobotsKnown(const char* url, std::string* robotsUrl)
+{
+    return !robotsRead.load() || Gate().Knows(url, robotsUrl);
 }
 
 void ReadRobotsTxt(bool read)

@@ -62,6 +62,15 @@ bool RobotsGate::MayFetch(const char* url)
     return origin->rules.Allows(path_.c_str());
 }
 
+bool RobotsGate::Knows(const char* url, std::string* robotsUrl)
+{
+    const char* rest = nullptr;
+    if (!SplitAtOrigin(url, key_, &rest) || origins_.count(key_) != 0)
+        return true;
+    *robotsUrl = key_ + "/robots.txt";
+    return false;
+}
+
 void RobotsGate::ForgetServerErrors()
 {
     for (auto origin = origins_.begin(); origin != origins_.end();)

@@ -34,6 +34,10 @@ public:
     // A URL that is not http or https with a host is allowed: it is not the gate's to refuse.
     bool MayFetch(const char* url);
 
+    // Whether MayFetch(url) can answer without a GET; when it cannot, *robotsUrl receives the
+    // URL of the robots.txt it would fetch.
+    bool Knows(const char* url, std::string* robotsUrl);
+
     // Forgets the origins whose robots.txt answered 5xx, so that the next question for
     // each fetches it again; made at each search start.
     void ForgetServerErrors();

@@ -6,6 +6,7 @@
 
 #include "collect/StorageFault.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/FetchAhead.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageBodies.h"
 #include "crawler/PageFetch.h"
@@ -86,6 +87,8 @@ int RunOnePass()
         }
     }
     RefreshLists();
+    if (storageError == 0)
+        FetchAhead();
     return storageError;
 }
 
@@ -114,6 +117,7 @@ unsigned int SearchThreadProc(void*)
     RetryRobotsServerErrors();
     ForgetPageBodies();
     ForgetQueryVariants();
+    FetchAhead();
     int stock = StockCount.load();
     int pagesSinceSave = 0;
     int storageError = 0;
@@ -125,6 +129,7 @@ unsigned int SearchThreadProc(void*)
         }
         stock = StockCount.load();
     }
+    DropHeldFetches();
     if (storageError != 0) {
         g_searching.store(0);
         InterruptTransfers();
@@ -168,6 +173,7 @@ void StartSearchThread()
     if (searchThread.joinable())
         return;
     ResumeTransfers();
+    LimitConnections(SearchConnections());
     stopRequested.store(0);
     g_searchStorageFault.store(0);
     g_searching.store(1);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fetch/AheadGet.h"
 #include "platform/Window.h"
 
 void ShowFetchStatus(const char* url, const char* phrase)
@@ -47,6 +48,15 @@ private:
     HttpReceiver& receiver_;
 };
 
+// The last status text of a GET, when it failed.
+void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused)
+{
+    if (hopRefused)
+        ShowRobotsExclusion(url);
+    else if (outcome == HttpCannotOpen || outcome == HttpStopped)
+        ShowFetchStatus(url, "の読み込みに失敗しました。");
+}
+
 }  // namespace
 
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow)
@@ -54,10 +64,22 @@ HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck may
     StatusReport report(url, receiver);
     bool hopRefused = false;
     const HttpOutcome outcome = GetFollowingRedirects(url, report, mayFollow, &hopRefused);
-    if (hopRefused)
-        ShowRobotsExclusion(url);
-    else if (outcome == HttpCannotOpen || outcome == HttpStopped)
-        ShowFetchStatus(url, "の読み込みに失敗しました。");
+    ShowGetFailure(url, outcome, hopRefused);
+    return outcome;
+}
+
+HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow)
+{
+    const char* url = get.Url();
+    ShowFetchStatus(url, "の読み込み中です。");
+    const bool shownOpen = get.WaitForResponse();
+    if (shownOpen)
+        ShowFetchStatus(url, "を読み込みました。");
+    bool hopRefused = false;
+    const HttpOutcome outcome = get.Finish(mayFollow, &hopRefused);
+    if (!shownOpen && ResponseBegan(outcome))
+        ShowFetchStatus(url, "を読み込みました。");
+    ShowGetFailure(url, outcome, hopRefused);
     return outcome;
 }
 

@@ -17,6 +17,14 @@ constexpr unsigned int PageBufferSize = 4u << 20;
 // "はrobots.txtにより除外されました。" when mayFollow refused a hop.
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow);
 
+class AheadGet;
+
+// At the turn of a GET started ahead: shows the status texts RunGetSequence shows, in its
+// order ("を読み込みました。" as soon as the response has begun, or once the redirects
+// after the turn have brought one), and finishes the GET (AheadGet::Finish), its redirects
+// followed while mayFollow allows their hops.
+HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow);
+
 // Shows url followed by phrase in the status line.
 void ShowFetchStatus(const char* url, const char* phrase);
 // Shows that robots.txt excludes url.

@@ -1,6 +1,7 @@
 #include "fetch/RedirectChain.h"
 
 #include <cstring>
+#include <memory>
 
 #include "textutil/UrlReference.h"
 
@@ -15,74 +16,66 @@ bool IsRedirectStatus(long status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// One hop's GET: a redirect stays here, with its target; any other response goes on to the
-// chain's receiver.
-class HopReceiver final : public HttpReceiver {
-public:
-    HopReceiver(const char* url, bool first, HttpReceiver& receiver, char* target)
-        : url_(url), first_(first), receiver_(receiver), target_(target)
-    {
-    }
-
-    void Opening() override
-    {
-        if (first_)
-            receiver_.Opening();
-    }
-
-    bool Opened(const HttpResponse& response) override
-    {
-        if (!IsRedirectStatus(response.status) || response.location[0] == '\0')
-            return receiver_.Opened(response);
-        redirected_ = true;
-        targetValid_ = ResolveUrl(url_, response.location,
-                                  static_cast<int>(std::strlen(response.location)), target_) == 1;
-        return targetValid_;
-    }
-
-    bool Take(const unsigned char* bytes, std::size_t length) override
-    {
-        if (!redirected_)
-            return receiver_.Take(bytes, length);
-        droppedBytes_ += length;
-        return droppedBytes_ <= MostRedirectBodyBytes;
-    }
-
-    bool Redirected() const { return redirected_; }
-    bool TargetValid() const { return targetValid_; }
-
-private:
-    const char* const url_;
-    const bool first_;
-    HttpReceiver& receiver_;
-    char* const target_;
-    bool redirected_ = false;
-    bool targetValid_ = false;
-    std::size_t droppedBytes_ = 0;
-};
-
 }  // namespace
+
+RedirectHop::RedirectHop(const char* url, bool first, HttpReceiver& receiver)
+    : url_(url), first_(first), receiver_(receiver)
+{
+}
+
+void RedirectHop::Opening()
+{
+    if (first_)
+        receiver_.Opening();
+}
+
+bool RedirectHop::Opened(const HttpResponse& response)
+{
+    if (!IsRedirectStatus(response.status) || response.location[0] == '\0')
+        return receiver_.Opened(response);
+    redirected_ = true;
+    targetValid_ = ResolveUrl(url_.c_str(), response.location,
+                              static_cast<int>(std::strlen(response.location)), target_) == 1;
+    return targetValid_;
+}
+
+bool RedirectHop::Take(const unsigned char* bytes, std::size_t length)
+{
+    if (!redirected_)
+        return receiver_.Take(bytes, length);
+    droppedBytes_ += length;
+    return droppedBytes_ <= MostRedirectBodyBytes;
+}
 
 HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
                                   bool* hopRefused)
 {
+    const HttpChainStart start = std::chrono::steady_clock::now();
+    RedirectHop first(url, true, receiver);
+    const HttpOutcome outcome = PerformGet(url, first, HttpChainStart());
+    return FollowRedirects(first, outcome, start, receiver, mayFollow, hopRefused);
+}
+
+HttpOutcome FollowRedirects(const RedirectHop& firstHop, HttpOutcome firstOutcome, HttpChainStart start,
+                            HttpReceiver& receiver, HopCheck mayFollow, bool* hopRefused)
+{
     if (hopRefused)
         *hopRefused = false;
-    const HttpChainStart start = std::chrono::steady_clock::now();
-    char hops[2][256];   // the hop being requested and the one it redirects to
-    const char* hop = url;
+    std::unique_ptr<RedirectHop> hops[2];   // the hop being requested and the one before
+    const RedirectHop* hop = &firstHop;
+    HttpOutcome outcome = firstOutcome;
     for (int redirects = 0;; ++redirects) {
-        char* target = hops[redirects % 2];
-        HopReceiver hopReceiver(hop, redirects == 0, receiver, target);
-        const HttpOutcome outcome = PerformGet(hop, hopReceiver, redirects == 0 ? HttpChainStart() : start);
-        if (!hopReceiver.Redirected())
+        if (!hop->Redirected())
             return outcome;
-        if (!hopReceiver.TargetValid() || redirects == MostRedirects)
+        if (!hop->TargetValid() || redirects == MostRedirects)
             return HttpCannotOpen;
-        if (mayFollow && !mayFollow(target)) {
+        if (mayFollow && !mayFollow(hop->Target())) {
             *hopRefused = true;
             return HttpCannotOpen;
         }
-        hop = target;
+        std::unique_ptr<RedirectHop>& next = hops[redirects % 2];
+        next = std::make_unique<RedirectHop>(hop->Target(), false, receiver);
+        outcome = PerformGet(next->Url(), *next, start);
+        hop = next.get();
     }
 }

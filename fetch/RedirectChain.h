@@ -2,6 +2,9 @@
 // before it is requested.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "platform/HttpClient.h"
 
 // Redirects followed at most; the next one fails the GET.
@@ -20,3 +23,33 @@ using HopCheck = bool (*)(const char* url);
 // *hopRefused set (hopRefused may be null when mayFollow is).
 HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
                                   bool* hopRefused);
+
+// One hop's GET: a redirect stays here, with its target resolved against the hop's URL;
+// any other response goes on to the chain's receiver.
+class RedirectHop final : public HttpReceiver {
+public:
+    RedirectHop(const char* url, bool first, HttpReceiver& receiver);
+
+    void Opening() override;
+    bool Opened(const HttpResponse& response) override;
+    bool Take(const unsigned char* bytes, std::size_t length) override;
+
+    const char* Url() const { return url_.c_str(); }
+    bool Redirected() const { return redirected_; }
+    bool TargetValid() const { return targetValid_; }
+    const char* Target() const { return target_; }
+
+private:
+    const std::string url_;
+    const bool first_;
+    HttpReceiver& receiver_;
+    char target_[256] = {};
+    bool redirected_ = false;
+    bool targetValid_ = false;
+    std::size_t droppedBytes_ = 0;
+};
+
+// Goes on with a chain whose first hop (its GET ended with firstOutcome) may have
+// redirected, as GetFollowingRedirects does after its first GET; start is the chain's.
+HttpOutcome FollowRedirects(const RedirectHop& firstHop, HttpOutcome firstOutcome, HttpChainStart start,
+                            HttpReceiver& receiver, HopCheck mayFollow, bool* hopRefused);

@@ -163,7 +163,9 @@ TEST_F(CliSearchTiming, CtrlCStopsAFetchFromATricklingServerAtOnce)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "status: " + url + "の読み込みに失敗しました。"),
               lines.end());
     EXPECT_EQ(lines.back(), "status: 停止しました。");
-    EXPECT_EQ(server.RequestCount("/other.html"), 0);
+    // Fetched ahead perhaps, but never taken.
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "status: " + server.Url("/other.html") + "の読み込み中です。"),
+              lines.end());
 }
 
 }  // namespace

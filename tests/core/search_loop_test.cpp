@@ -299,9 +299,9 @@ TEST_F(SearchStopTiming, AStopDuringAFetchFromAHostileServerIsPrompt)
         WaitForSearchThread();
         EXPECT_EQ(StockUrls(),
                   (std::vector<std::string>{trickle.Url("/page.html"), server.Url("/later.html")}));
+        EXPECT_EQ(VisitedCount.load(), 0);
         ResetCrawlLists();
     }
-    EXPECT_TRUE(server.Requests().empty());
 }
 
 }  // namespace

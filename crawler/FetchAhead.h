@@ -1,0 +1,52 @@
+// Pages fetched before the search takes them: while it reads a page and downloads its
+// songs, the next heads of the stock list are fetched on other connections, each origin's
+// robots.txt before anything else of it, and kept in memory until taken.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fetch/AheadGet.h"
+
+// The GETs a search runs at once, and the most responses it holds.
+constexpr int FewestConnections = 1;
+constexpr int MostConnections = 16;
+constexpr int DefaultConnections = 8;
+constexpr int MostHeldFetches = 16;
+
+// connections (FewestConnections to MostConnections) for the searches from now on; with 1
+// nothing is fetched ahead. Asked before a search starts.
+void SetSearchConnections(int connections);
+int SearchConnections();
+
+// A GET made ahead, keyed by the stock entry's text (or the robots.txt URL), and what it
+// has brought.
+struct HeldFetch {
+    enum Kind { Page, RobotsTxt };
+
+    HeldFetch(Kind kind, const std::string& key, std::size_t capacity)
+        : kind(kind), key(key), body(capacity), get(key.c_str(), body)
+    {
+    }
+
+    // Finishes the GET without status texts and hands its response on to receiver.
+    HttpOutcome HandOn(HttpReceiver& receiver, HopCheck mayFollow);
+
+    const Kind kind;
+    const std::string key;
+    HeldResponse body;
+    AheadGet get;
+};
+
+// Made once a pass, after the lists are refreshed: GETs the next SearchConnections() stock
+// heads that are not held yet and that robots.txt allows (an origin not asked yet gets its
+// robots.txt fetched instead), within the limits of SearchConnections() GETs in all and
+// min(2, SearchConnections()) to one origin. Beyond MostHeldFetches the oldest is dropped.
+void FetchAhead();
+
+// The held fetch of key, taken out of the cache; null when there is none.
+std::unique_ptr<HeldFetch> TakeHeldFetch(const char* key, HeldFetch::Kind kind);
+
+// Drops every held fetch, ending the GETs that still run (at the end of a search, and
+// when the lists are emptied).
+void DropHeldFetches();

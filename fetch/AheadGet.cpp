@@ -1,0 +1,79 @@
+#include "fetch/AheadGet.h"
+
+#include <chrono>
+
+#include "fetch/HttpGet.h"
+
+namespace {
+
+constexpr int ResponsePollMilliseconds = 2;
+
+}  // namespace
+
+bool AheadGet::BeganSignal::Opened(const HttpResponse& response)
+{
+    began.store(true);
+    return receiver_.Opened(response);
+}
+
+bool AheadGet::BeganSignal::Take(const unsigned char* bytes, std::size_t length)
+{
+    return receiver_.Take(bytes, length);
+}
+
+AheadGet::AheadGet(const char* url, HttpReceiver& receiver)
+    : signal_(receiver), hop_(url, true, signal_), start_(std::chrono::steady_clock::now()),
+      transfer_(StartGet(url, hop_, HttpChainStart()))
+{
+}
+
+AheadGet::~AheadGet()
+{
+    if (transfer_)
+        DropGet(transfer_);
+}
+
+bool AheadGet::WaitForResponse()
+{
+    while (!signal_.began.load())
+        if (!transfer_ || WaitForGet(transfer_, ResponsePollMilliseconds))
+            return signal_.began.load();
+    return true;
+}
+
+HttpOutcome AheadGet::Finish(HopCheck mayFollow, bool* hopRefused)
+{
+    const HttpOutcome first = transfer_ ? FinishGet(transfer_) : HttpStopped;
+    transfer_ = nullptr;
+    return FollowRedirects(hop_, first, start_, signal_, mayFollow, hopRefused);
+}
+
+bool HeldResponse::Opened(const HttpResponse& response)
+{
+    status_ = response.status;
+    finalUrl_ = response.finalUrl;
+    contentType_ = response.contentType;
+    location_ = response.location;
+    body_.clear();
+    return true;
+}
+
+bool HeldResponse::Take(const unsigned char* bytes, std::size_t length)
+{
+    const std::size_t room = capacity_ - body_.size();
+    const std::size_t taken = length < room ? length : room;
+    body_.insert(body_.end(), bytes, bytes + taken);
+    return taken == length;
+}
+
+HttpOutcome HeldResponse::HandOn(HttpReceiver& receiver, HttpOutcome outcome) const
+{
+    if (!ResponseBegan(outcome))
+        return outcome;
+    const HttpResponse response = {status_, finalUrl_.c_str(), contentType_.c_str(), location_.c_str()};
+    if (!receiver.Opened(response))
+        return HttpDeclined;
+    if (!body_.empty() && !receiver.Take(body_.data(), body_.size()))
+        return HttpDeclined;
+    return outcome;
+}

@@ -1,0 +1,74 @@
+// GETs started before their turn, beside others, and a response kept in memory until then.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "fetch/RedirectChain.h"
+#include "platform/HttpClient.h"
+
+// The first request of a GET runs at once; a response that is not a redirect goes to the
+// receiver on the client's thread as it comes. A redirect is followed only at the GET's
+// turn (Finish), each hop asked about then.
+class AheadGet {
+public:
+    // receiver outlives the GET.
+    AheadGet(const char* url, HttpReceiver& receiver);
+    // A first request still running is ended as a stop would end it.
+    ~AheadGet();
+    AheadGet(const AheadGet&) = delete;
+    AheadGet& operator=(const AheadGet&) = delete;
+
+    const char* Url() const { return hop_.Url(); }
+    // Waits until the first request's response has begun, unless it is a redirect, or the
+    // request has ended; true when such a response began.
+    bool WaitForResponse();
+    // At the GET's turn: waits for the first request, follows the redirects as
+    // GetFollowingRedirects does, and gives how the GET went; once only.
+    HttpOutcome Finish(HopCheck mayFollow, bool* hopRefused);
+
+private:
+    // Passes everything on to the receiver, noting that a response began.
+    class BeganSignal final : public HttpReceiver {
+    public:
+        explicit BeganSignal(HttpReceiver& receiver) : receiver_(receiver) {}
+        void Opening() override {}
+        bool Opened(const HttpResponse& response) override;
+        bool Take(const unsigned char* bytes, std::size_t length) override;
+
+        std::atomic<bool> began{false};
+
+    private:
+        HttpReceiver& receiver_;
+    };
+
+    BeganSignal signal_;
+    RedirectHop hop_;
+    const HttpChainStart start_;
+    HttpTransfer* transfer_;
+};
+
+// A response kept as a receiver of capacity bytes keeps it (the rest declined), to be handed
+// on later.
+class HeldResponse final : public HttpReceiver {
+public:
+    explicit HeldResponse(std::size_t capacity) : capacity_(capacity) {}
+
+    void Opening() override {}
+    bool Opened(const HttpResponse& response) override;
+    bool Take(const unsigned char* bytes, std::size_t length) override;
+
+    // Gives receiver the response (Opened, then the body) of a GET that ended with outcome,
+    // and how the GET would have ended with receiver taking it.
+    HttpOutcome HandOn(HttpReceiver& receiver, HttpOutcome outcome) const;
+
+private:
+    const std::size_t capacity_;
+    long status_ = 0;
+    std::string finalUrl_;
+    std::string contentType_;
+    std::string location_;
+    std::vector<unsigned char> body_;
+};
