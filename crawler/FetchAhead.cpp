@@ -14,6 +14,7 @@
 
 namespace {
 
+std::atomic<int> chosenConnections{DefaultConnections};
 std::atomic<int> searchConnections{DefaultConnections};
 
 // Oldest first. The search thread fills and takes; emptying the lists drops.
@@ -57,7 +58,13 @@ std::vector<std::string> StockHeads(int count)
 
 void SetSearchConnections(int connections)
 {
-    searchConnections.store(std::clamp(connections, FewestConnections, MostConnections));
+    chosenConnections.store(std::clamp(connections, FewestConnections, MostConnections));
+}
+
+void TakeSearchConnections()
+{
+    searchConnections.store(chosenConnections.load());
+    LimitConnections(searchConnections.load());
 }
 
 int SearchConnections()

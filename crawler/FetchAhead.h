@@ -14,9 +14,12 @@ constexpr int MostConnections = 16;
 constexpr int DefaultConnections = 8;
 constexpr int MostHeldFetches = 16;
 
-// connections (FewestConnections to MostConnections) for the searches from now on; with 1
-// nothing is fetched ahead. Asked before a search starts.
+// connections (FewestConnections to MostConnections) for the searches started from now on;
+// with 1 nothing is fetched ahead.
 void SetSearchConnections(int connections);
+// At a search's start: the chosen connections become the search's, and the HTTP client's.
+void TakeSearchConnections();
+// The search's connections.
 int SearchConnections();
 
 // A GET made ahead, keyed by the stock entry's text (or the robots.txt URL), and what it

@@ -173,7 +173,7 @@ void StartSearchThread()
     if (searchThread.joinable())
         return;
     ResumeTransfers();
-    LimitConnections(SearchConnections());
+    TakeSearchConnections();
     stopRequested.store(0);
     g_searchStorageFault.store(0);
     g_searching.store(1);

@@ -11,7 +11,8 @@
 namespace {
 
 const char usageText[] =
-    "usage: tunehound-cli [-C DIR] search [--no-check] [--no-robots] [--max-passes N] [--resume] URL...\n"
+    "usage: tunehound-cli [-C DIR] search [--no-check] [--no-robots] [--max-passes N] [--connections N]\n"
+    "                                      [--resume] URL...\n"
     "       tunehound-cli [-C DIR] play [--loop] FILE...\n"
     "       tunehound-cli [-C DIR] render FILE.mid OUT.wav\n"
     "       tunehound-cli --help | --version\n"
@@ -21,7 +22,9 @@ const char usageText[] =
     "        so FILE and OUT.wav are taken relative to it\n"
     "search  crawls from the URLs, saving every MIDI file found into the current\n"
     "        directory and cataloguing it in DownloadList.txt; --resume first takes\n"
-    "        back the search saved in .tunehound-search (no URL is then needed)\n"
+    "        back the search saved in .tunehound-search (no URL is then needed);\n"
+    "        --connections N (1 to 16) GETs at once, for this run, in place of the\n"
+    "        window's 探索の設定 (8 when none is kept)\n"
     "play    plays MIDI files one after another (TUNEHOUND_MIDI_OUT chooses the\n"
     "        output: synth, alsa[:CLIENT:PORT] or log:PATH)\n"
     "render  renders a MIDI file through the synth (TUNEHOUND_SOUNDFONT) into a\n"

@@ -16,7 +16,9 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/Interrupts.h"
+#include "app/settings/SearchSettingsFile.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/FetchAhead.h"
 #include "crawler/RobotsCheck.h"
 #include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
@@ -24,8 +26,8 @@
 namespace {
 
 const char searchUsage[] =
-    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--resume] URL...\n"
-    "       tunehound-cli search [--no-check] [--no-robots] [--max-passes N] --resume\n";
+    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--connections N] [--resume] URL...\n"
+    "       tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--connections N] --resume\n";
 
 constexpr int WaitPollMilliseconds = 10;
 
@@ -33,17 +35,18 @@ struct SearchOptions {
     bool checkUrls = true;
     bool readRobots = true;
     int maxPasses = 0;   // 0: no limit
+    int connections = 0;   // 0: the kept setting
     bool resume = false;
     std::vector<const char*> urls;
 };
 
-bool ParsePassCount(const char* text, int* passes)
+bool ParseCount(const char* text, long most, int* count)
 {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || value < 1 || value > 1000000000)
+    if (end == text || *end != 0 || value < 1 || value > most)
         return false;
-    *passes = static_cast<int>(value);
+    *count = static_cast<int>(value);
     return true;
 }
 
@@ -57,7 +60,10 @@ bool ParseOptions(int argc, char** argv, SearchOptions* options)
         else if (std::strcmp(argv[i], "--resume") == 0)
             options->resume = true;
         else if (std::strcmp(argv[i], "--max-passes") == 0) {
-            if (i + 1 >= argc || !ParsePassCount(argv[++i], &options->maxPasses))
+            if (i + 1 >= argc || !ParseCount(argv[++i], 1000000000, &options->maxPasses))
+                return false;
+        } else if (std::strcmp(argv[i], "--connections") == 0) {
+            if (i + 1 >= argc || !ParseCount(argv[++i], MostConnections, &options->connections))
                 return false;
         } else if (std::strncmp(argv[i], "--", 2) == 0)
             return false;
@@ -135,6 +141,8 @@ int RunSearchCommand(int argc, char** argv)
         RestoreSearch();
     window.SetChecked(IDC_CHECK_URL, options.checkUrls);
     ReadRobotsTxt(options.readRobots);
+    // --connections holds for this run only.
+    SetSearchConnections(options.connections ? options.connections : ReadConnectionsSetting());
     for (const char* url : options.urls) {
         window.SetText(IDC_URL_EDIT, url);
         AddUrlFromEdit();

@@ -14,6 +14,7 @@
 
 #include "app/SoundChoices.h"
 #include "app/qt/DialogUnits.h"
+#include "app/settings/SettingsFile.h"
 #include "app/settings/SoundSettingsFile.h"
 #include "platform/FluidSynthOutput.h"
 
@@ -169,7 +170,7 @@ void CSoundSettingsDlg::OnBrowse()
 void CSoundSettingsDlg::OnOK()
 {
     if (!ChangeSoundSettings(Shown()))
-        report_("設定をファイル「" + SoundSettingsFilePath() + "」に保存できませんでした。" +
+        report_("設定をファイル「" + SettingsFilePath() + "」に保存できませんでした。" +
                 "この実行のあいだは、選んだ設定で演奏します。");
     accept();
 }

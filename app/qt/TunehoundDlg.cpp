@@ -20,14 +20,18 @@
 #include "app/qt/HelpPage.h"
 #include "app/qt/MainTemplate.h"
 #include "app/qt/SaveFolder.h"
+#include "app/qt/SearchSettingsDlg.h"
 #include "app/qt/SoundSettingsDlg.h"
+#include "app/settings/SearchSettingsFile.h"
 #include "app/settings/SoundSettingsFile.h"
+#include "crawler/FetchAhead.h"
 #include "crawler/SearchFile.h"
 #include "platform/AlsaSequencerPorts.h"
 
 namespace {
 
 const char soundSettingsItemText[] = "演奏の設定…";
+const char searchSettingsItemText[] = "探索の設定…";
 const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 const char clearSearchItemText[] = "探索リストを空にする";
 const char openFolderItemText[] = "保存先を開く";
@@ -139,13 +143,16 @@ void CTunehoundDlg::CreateControls()
 }
 
 // The desktop owns the window menu, so the about item goes in the background's own menu,
-// after the playback settings, the save folder and the item that empties the search lists.
+// after the playback and search settings, the save folder and the item that empties the
+// search lists.
 void CTunehoundDlg::CreateContextMenu()
 {
     contextMenu_ = new QMenu(this);
     contextMenu_->setSeparatorsCollapsible(false);
     connect(contextMenu_->addAction(QString::fromUtf8(soundSettingsItemText)), &QAction::triggered, this,
             &CTunehoundDlg::OnSoundSettings);
+    connect(contextMenu_->addAction(QString::fromUtf8(searchSettingsItemText)), &QAction::triggered, this,
+            &CTunehoundDlg::OnSearchSettings);
     connect(contextMenu_->addAction(QString::fromUtf8(openFolderItemText)), &QAction::triggered, this,
             &CTunehoundDlg::OnOpenSaveFolder);
     connect(contextMenu_->addAction(QString::fromUtf8(clearSearchItemText)), &QAction::triggered,
@@ -181,6 +188,7 @@ void CTunehoundDlg::OnInitDialog()
     window_ = std::make_unique<QtWindow>(this);
     SetWindow(window_.get());
     LoadKeptSoundSettings();
+    SetSearchConnections(ReadConnectionsSetting());
     for (int i = 0; i < MainTemplateCount; ++i)
         if (MainTemplate[i].startUpText)
             window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);
@@ -224,6 +232,12 @@ void CTunehoundDlg::OnSoundSettings()
 {
     AlsaSequencerPorts ports;
     CSoundSettingsDlg settings(this, ports, [this](const std::string& text) { window_->ShowMessage(text); });
+    settings.exec();
+}
+
+void CTunehoundDlg::OnSearchSettings()
+{
+    CSearchSettingsDlg settings(this, [this](const std::string& text) { window_->ShowMessage(text); });
     settings.exec();
 }
 

@@ -33,6 +33,7 @@ private:
     void OnInitDialog();
     void OnAbout();
     void OnSoundSettings();
+    void OnSearchSettings();
     void OnOpenSaveFolder();
     void OnClearSearch();
     void OnStartStop();

@@ -1,9 +1,8 @@
 #include "app/settings/SoundSettingsFile.h"
 
 #include <QFile>
-#include <QSettings>
-#include <memory>
 
+#include "app/settings/SettingsFile.h"
 #include "platform/FluidSynthOutput.h"
 
 namespace {
@@ -12,13 +11,6 @@ const QString outputKey = QStringLiteral("sound/output");
 const QString soundFontKey = QStringLiteral("sound/soundFont");
 const QString audioDriverKey = QStringLiteral("sound/audioDriver");
 const QString gainKey = QStringLiteral("sound/gain");
-
-// Named here rather than by the application object, which tunehound-cli does not make.
-std::unique_ptr<QSettings> OpenSettingsFile()
-{
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tunehound"),
-                                       QStringLiteral("Tunehound"));
-}
 
 // An empty choice leaves no key behind.
 void WriteOrRemove(QSettings& file, const QString& key, const QVariant& value, bool empty)
@@ -60,9 +52,4 @@ bool ChangeSoundSettings(const SoundSettings& settings)
     WriteOrRemove(*file, gainKey, settings.gain, settings.gain == 0);
     file->sync();
     return file->status() == QSettings::NoError;
-}
-
-std::string SoundSettingsFilePath()
-{
-    return QFile::encodeName(OpenSettingsFile()->fileName()).toStdString();
 }

@@ -15,5 +15,3 @@ void LoadKeptSoundSettings();
 // The user's new choices: the engine's from now on, the gain at once, and written to the
 // file. False when the file cannot be written; the choices hold for this run all the same.
 bool ChangeSoundSettings(const SoundSettings& settings);
-
-std::string SoundSettingsFilePath();

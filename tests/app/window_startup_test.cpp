@@ -159,12 +159,13 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
     QMenu* menu = window.RightClickBackground();
     QVERIFY(menu);
     const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), 5);
+    QCOMPARE(items.size(), 6);
     QCOMPARE(items[0]->text(), QString::fromUtf8("演奏の設定…"));   // sound_settings_test opens it
-    QCOMPARE(items[1]->text(), QString::fromUtf8("保存先を開く"));   // window_folder_test
-    QCOMPARE(items[2]->text(), QString::fromUtf8("探索リストを空にする"));   // window_restart_test
-    QVERIFY(items[3]->isSeparator());
-    QCOMPARE(items[4]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+    QCOMPARE(items[1]->text(), QString::fromUtf8("探索の設定…"));   // search_settings_test
+    QCOMPARE(items[2]->text(), QString::fromUtf8("保存先を開く"));   // window_folder_test
+    QCOMPARE(items[3]->text(), QString::fromUtf8("探索リストを空にする"));   // window_restart_test
+    QVERIFY(items[4]->isSeparator());
+    QCOMPARE(items[5]->text(), QString::fromUtf8("Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
     menu->hide();
 
     QString caption, version, okText, fontFamily;
@@ -184,7 +185,7 @@ void WindowStartUpTest::aboutItemOpensAboutBox()
         okText = ok->text();
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    items[4]->trigger();
+    items[5]->trigger();
     QCOMPARE(caption, QString::fromUtf8("Tunehoundのﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(version, QStringLiteral("Tunehound Version 1.1"));
     QCOMPARE(okText, QStringLiteral("OK"));
