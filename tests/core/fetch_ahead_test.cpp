@@ -1,0 +1,204 @@
+// Fetching ahead changes when the bytes arrive, never what a search does with them: the
+// console's lines, the saved files, the catalogue and the search file of a search over a
+// table of local sites are the same with 1 and with 8 connections. A stop in the middle of
+// fetching ahead leaves every URL not taken in the stock list.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "crawler/CrawlLists.h"
+#include "crawler/SearchLoop.h"
+#include "support/CliProcess.h"
+#include "support/FixtureServer.h"
+#include "support/StartedProgramFixture.h"
+#include "support/StockContents.h"
+#include "support/TempDirectory.h"
+#include "support/TrickleServer.h"
+
+namespace {
+
+// What a search leaves: its console lines and every file of its directory.
+struct SearchResult {
+    int status = -1;
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> files;
+};
+
+std::map<std::string, std::string> FilesOf(const TempDirectory& directory)
+{
+    std::map<std::string, std::string> files;
+    DIR* listing = opendir(directory.Path().c_str());
+    while (dirent* entry = listing ? readdir(listing) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            files[name] = ReadFileBytes(directory.File(name));
+    }
+    if (listing)
+        closedir(listing);
+    return files;
+}
+
+SearchResult Search(int connections, const std::vector<std::string>& urls)
+{
+    TempDirectory directory;
+    std::vector<std::string> arguments = {"search", "--connections", std::to_string(connections)};
+    arguments.insert(arguments.end(), urls.begin(), urls.end());
+    SearchResult result;
+    {
+        CliProcess cli(arguments);
+        result.status = cli.Finish();
+        result.lines = cli.Lines();
+    }
+    result.files = FilesOf(directory);
+    return result;
+}
+
+std::string Link(const std::string& url, const std::string& text)
+{
+    return "<a href=\"" + url + "\">" + text + "</a> ";
+}
+
+// Pages in a ring over several origins, as a web ring links them, each with songs: saved,
+// redirected, missing, refused, the same bytes again.
+struct RingSite {
+    explicit RingSite(int origins, bool keepConnections)
+    {
+        for (int i = 0; i < origins; ++i)
+            servers.push_back(std::make_unique<FixtureServer>(nullptr, keepConnections));
+    }
+
+    FixtureServer& At(int page) { return *servers[static_cast<size_t>(page) % servers.size()]; }
+    std::string PageUrl(int page) { return At(page).Url("/page" + std::to_string(page) + ".html"); }
+
+    void AddPages(int pages)
+    {
+        for (int i = 0; i < pages; ++i) {
+            const std::string n = std::to_string(i);
+            const unsigned char key = static_cast<unsigned char>(0x30 + i % 40);
+            At(i).AddPage("/s" + n + ".mid", FixtureSongBytes(key), 200, "audio/midi");
+            At(i).AddRedirect("/r" + n + ".mid", "/s" + n + ".mid");
+            At(i).AddPage("/html" + n + ".mid", "<html>not a song</html>");
+            std::string body = Link("s" + n + ".mid", "Song " + n) + Link("missing" + n + ".mid", "Gone") +
+                               Link("r" + n + ".mid", "Moved " + n) + Link("html" + n + ".mid", "Html");
+            if (i + 1 < pages)
+                body += Link(PageUrl(i + 1), "Next");
+            if (i + 2 < pages)
+                body += Link(PageUrl(i + 2), "After");
+            body += Link(PageUrl(0), "Home");
+            At(i).AddPage("/page" + n + ".html", body);
+        }
+    }
+
+    std::vector<std::unique_ptr<FixtureServer>> servers;
+};
+
+struct SiteCase {
+    const char* name;
+    std::function<std::vector<std::string>(std::vector<std::shared_ptr<void>>& keep)> build;
+};
+
+TEST(FetchAheadTest, OneConnectionAndEightGiveTheSameSearch)
+{
+    const SiteCase cases[] = {
+        {"a ring over four origins, connections kept",
+         [](std::vector<std::shared_ptr<void>>& keep) {
+             auto ring = std::make_shared<RingSite>(4, true);
+             ring->AddPages(24);
+             keep.push_back(ring);
+             return std::vector<std::string>{ring->PageUrl(0)};
+         }},
+        {"a ring whose servers close every connection",
+         [](std::vector<std::shared_ptr<void>>& keep) {
+             auto ring = std::make_shared<RingSite>(3, false);
+             ring->AddPages(12);
+             keep.push_back(ring);
+             return std::vector<std::string>{ring->PageUrl(0)};
+         }},
+        {"redirected pages and robots.txt rules",
+         [](std::vector<std::shared_ptr<void>>& keep) {
+             auto site = std::make_shared<FixtureServer>(nullptr, true);
+             auto other = std::make_shared<FixtureServer>(nullptr, true);
+             site->AddPage("/robots.txt", "User-agent: *\nDisallow: /private/\n", 200, "text/plain");
+             other->AddPage("/robots.txt", "", 503, "text/plain");
+             site->AddPage("/", Link("moved.html", "Moved") + Link("private/p.html", "P") +
+                                    Link("private/s.mid", "Hidden") + Link("to-private.html", "Via") +
+                                    Link(other->Url("/o.html"), "Other") + Link("a.html", "A"));
+             site->AddRedirect("/moved.html", "/target.html");
+             site->AddRedirect("/to-private.html", "/private/q.html");
+             site->AddPage("/target.html", Link("s.mid", "Song") + Link("a.html", "A"));
+             site->AddPage("/s.mid", FixtureSongBytes(0x40), 200, "audio/midi");
+             site->AddPage("/a.html", Link("s.mid", "Again") + Link("b.html", "B"));
+             site->AddPage("/b.html", Link("/", "Home"));
+             other->AddPage("/o.html", Link("s.mid", "Other song"));
+             keep.push_back(site);
+             keep.push_back(other);
+             return std::vector<std::string>{site->Url("/"), site->Url("/b.html")};
+         }},
+        {"a slow server among quick ones",
+         [](std::vector<std::shared_ptr<void>>& keep) {
+             auto slow = std::make_shared<TrickleServer>(
+                 TrickleResponse("<a href=\"x.html\">X</a>" + std::string(3000, ' ')), 0, 400,
+                 std::chrono::milliseconds(20));
+             auto ring = std::make_shared<RingSite>(2, true);
+             ring->AddPages(6);
+             keep.push_back(slow);
+             keep.push_back(ring);
+             return std::vector<std::string>{ring->PageUrl(0), slow->Url("/slow.html"), ring->PageUrl(3)};
+         }},
+    };
+    for (const SiteCase& site : cases) {
+        SCOPED_TRACE(site.name);
+        std::vector<std::shared_ptr<void>> keep;
+        const std::vector<std::string> urls = site.build(keep);
+
+        const SearchResult one = Search(1, urls);
+        const SearchResult eight = Search(8, urls);
+
+        EXPECT_EQ(one.status, 0);
+        EXPECT_EQ(eight.status, 0);
+        EXPECT_EQ(eight.lines, one.lines);
+        EXPECT_EQ(eight.files, one.files);
+        EXPECT_GT(one.files.count("DownloadList.txt"), 0u);
+        EXPECT_GT(one.files.count(".tunehound-search"), 0u);
+        EXPECT_EQ(one.lines.back(), "status: URLを全て処理しました。");
+    }
+}
+
+class FetchAheadStopTest : public StartedProgramFixture {};
+
+// The second pass takes a page still arriving while the next head is fetched ahead; the
+// stop ends both, and both wait in the stock list, neither visited.
+TEST_F(FetchAheadStopTest, AStopInTheMiddleOfFetchingAheadLeavesTheStockListAsItWas)
+{
+    server.AddPage("/first.html", Link("held.html", "Held") + Link("ahead.html", "Ahead"));
+    server.AddHeldPage("/held.html", "<a href=\"x.html\">X</a>", " more");
+    server.AddHeldPage("/ahead.html", "<a href=\"y.html\">Y</a>", " more");
+    const std::string held = server.Url("/held.html");
+    AddUrls({server.Url("/first.html")});
+    StartStopSearch();
+    ASSERT_TRUE(window.WaitFor([&] { return window.GetText(IDC_STATUS) == held + "を読み込みました。"; }));
+    ASSERT_TRUE(server.WaitForRequest("/ahead.html"));
+
+    StartStopSearch();
+    WaitForSearchThread();
+
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{held, server.Url("/ahead.html")}));
+    EXPECT_EQ(VisitedCount.load(), 1);
+    const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+    EXPECT_EQ(std::vector<std::string>(statuses.end() - 4, statuses.end()),
+              (std::vector<std::string>{held + "の読み込み中です。", held + "を読み込みました。",
+                                        held + "の読み込みに失敗しました。", "停止しました。"}));
+    EXPECT_EQ(server.RequestCount("/held.html"), 1);
+    EXPECT_EQ(server.RequestCount("/ahead.html"), 1);
+}
+
+}  // namespace
