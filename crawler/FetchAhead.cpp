@@ -44,13 +44,14 @@ void Hold(HeldFetch::Kind kind, const std::string& key, std::size_t capacity)
         heldFetches.pop_front();
 }
 
+// The URLs the heads' GETs ask for, as the search will ask for them when it takes each.
 std::vector<std::string> StockHeads(int count)
 {
     std::vector<std::string> heads;
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int stock = std::min(count, StockCount.load(std::memory_order_acquire));
     for (int i = 0; i < stock; ++i)
-        heads.emplace_back(StockList[i].url);
+        heads.emplace_back(StockList[i].request ? StockList[i].request : StockList[i].url);
     return heads;
 }
 
