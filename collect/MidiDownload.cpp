@@ -1,6 +1,8 @@
 // Downloading MIDI links into the working directory, and the DownloadList.txt catalogue.
 #include "collect/MidiDownload.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -65,28 +67,44 @@ int IsMidiLink(const char* url)
     return MayBeMidiLink(url) ? NamesFileType(url, MidiFileType) : 0;
 }
 
+int IsWantedSong(const char* key)
+{
+    return IsMidiLink(key) && !IsUrlHeld(key) ? 1 : 0;
+}
+
+void SongTemporaryPath(int slot, char* path)
+{
+    char name[TemporaryNameSize];
+    std::snprintf(name, sizeof name, ".tunehound-%ld-%d.part", static_cast<long>(getpid()), slot);
+    SavedFilePath(name, path);
+}
+
 SongSave DownloadMidi(const char* url, const char* key, const char* title, int* number,
                       HopCheck mayFollow)
 {
-    if (!IsMidiLink(key) || IsUrlHeld(key))
+    if (!IsWantedSong(key))
         return {SongSave::NotSaved, 0};
-    char temporaryName[TemporaryNameSize];
     char temporaryPath[PathBufferSize];
-    TemporaryFileName(".tunehound", temporaryName, sizeof temporaryName);
-    SavedFilePath(temporaryName, temporaryPath);
+    SongTemporaryPath(0, temporaryPath);
     MidiBodyFile body(temporaryPath);
     const HttpOutcome outcome = RunGetSequence(url, body, mayFollow);
+    return JudgeDownload({url, key, title}, outcome, body, temporaryPath, number);
+}
+
+SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, MidiBodyFile& body, const char* temporaryPath,
+                       int* number)
+{
     Sha256Digest digest;
     if (outcome != HttpComplete || !body.Finish(&digest))
-        return ReportUnsaved(url, outcome, body);
+        return ReportUnsaved(song.url, outcome, body);
     if (IsDigestHeld(digest)) {
-        ShowFetchStatus(url, "は保存済みの曲と同じです。");
+        ShowFetchStatus(song.url, "は保存済みの曲と同じです。");
         return {SongSave::NotSaved, 0};
     }
-    const SongSave kept = KeepSong(temporaryPath, key, title, number);
+    const SongSave kept = KeepSong(temporaryPath, song.key, song.title, number);
     if (kept.result == SongSave::Saved) {
-        HoldNewSong(key, digest);
-        AddFound(*number, key, title);
+        HoldNewSong(song.key, digest);
+        AddFound(*number, song.key, song.title);
     }
     return kept;
 }

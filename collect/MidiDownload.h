@@ -3,6 +3,9 @@
 
 #include "collect/StorageFault.h"
 #include "fetch/RedirectChain.h"
+#include "platform/HttpClient.h"
+
+class MidiBodyFile;
 
 // Fetches a MIDI link that the collection does not hold yet and keeps its body as a new
 // song of the collection, catalogued under title (KeepSong). Saved: under *number, and in
@@ -15,4 +18,22 @@
 // saved file. Each redirect's hop is fetched only when mayFollow allows it.
 SongSave DownloadMidi(const char* url, const char* key, const char* title, int* number,
                       HopCheck mayFollow);
+
+// 1 for a MIDI link (by its key) the collection does not hold yet: the links DownloadMidi
+// fetches.
+int IsWantedSong(const char* key);
+// The temporary file of the download in slot (0 and up) of a page's songs into path
+// (PathBufferSize bytes): ".tunehound-<PID>-<slot>.part" in the working directory.
+void SongTemporaryPath(int slot, char* path);
+
+// A MIDI link as DownloadMidi takes it.
+struct SongLink {
+    const char* url;
+    const char* key;
+    const char* title;
+};
+// After the GET of song.url into body (streaming into temporaryPath) ended with outcome:
+// keeps the body as DownloadMidi does, with the same texts and result.
+SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, MidiBodyFile& body, const char* temporaryPath,
+                       int* number);
 int IsMidiLink(const char* url);

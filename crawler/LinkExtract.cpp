@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
+#include "collect/PageSongs.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/FetchAhead.h"
 #include "crawler/MidiLinksMet.h"
 #include "crawler/PageFetch.h"
 #include "crawler/ResolvedLinks.h"
@@ -36,21 +39,64 @@ void ShowNewSong(const char* title)
     ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
 }
 
-// A MIDI link is never queued as a page. After a stop request none is downloaded (nor
-// counted as met, so a later search fetches it); nor is one the directory could not take.
-// 0, or the errno of a song the directory could not take.
-int CollectMidiLink(const ResolvedLink& link, const char* key)
+// A link of the page in page order, as its turn takes it once the page's songs are
+// downloading: a base href, a page offered to the stock list, or a song.
+struct PageItem {
+    enum Kind { Base, Page, Song };
+    Kind kind;
+    std::string url;
+    std::string key;
+    std::string title;
+    bool excluded = false;   // a song robots.txt excludes, shown at its turn
+    bool queued = false;     // a song downloading
+};
+
+// The page's items, each at its turn, its songs downloaded side by side once robots.txt
+// has answered for each and judged in page order. A MIDI link is never queued as a page.
+// After a stop request no song is judged, and none not judged is counted as met any
+// longer, so a later search fetches it; nor is one the directory could not take, and the
+// page ends there. 0, or the errno of a song the directory could not take.
+int TakeTurns(std::vector<PageItem>& items)
 {
-    if (g_searching.load() != 1 || !MeetMidiLink(key) || !RobotsAllow(link.url))
-        return 0;
-    int number = 0;
-    const SongSave kept = DownloadMidi(link.url, key, link.title, &number, RobotsPermit);
-    if (kept.result == SongSave::Saved)
-        ShowNewSong(link.title);
-    if (kept.result != SongSave::StorageFailed)
-        return 0;
-    ForgetMidiLink(key);
-    return kept.error;
+    PageSongs songs(SearchConnections());
+    for (PageItem& item : items) {
+        if (item.kind != PageItem::Song)
+            continue;
+        item.excluded = !RobotsPermit(item.url.c_str());
+        item.queued = !item.excluded && songs.Add({item.url.c_str(), item.key.c_str(), item.title.c_str()});
+    }
+    int storageError = 0;
+    std::size_t turn = 0;
+    for (; turn < items.size() && storageError == 0; ++turn) {
+        const PageItem& item = items[turn];
+        if (item.kind == PageItem::Base) {
+            ComputeBaseDirectory(item.url.c_str());
+        } else if (item.kind == PageItem::Page) {
+            AddStock(item.url.c_str());
+        } else if (g_searching.load() == 1 && item.excluded) {
+            ShowRobotsExclusion(item.url.c_str());
+        } else if (g_searching.load() == 1 && item.queued) {
+            const HttpOutcome outcome = songs.AwaitNext(RobotsPermit);
+            if (g_searching.load() != 1) {
+                ForgetMidiLink(item.key.c_str());
+                continue;
+            }
+            int number = 0;
+            const SongSave kept = songs.JudgeAwaited(outcome, &number);
+            if (kept.result == SongSave::Saved)
+                ShowNewSong(item.title.c_str());
+            if (kept.result == SongSave::StorageFailed) {
+                ForgetMidiLink(item.key.c_str());
+                storageError = kept.error;
+            }
+        } else if (g_searching.load() != 1) {
+            ForgetMidiLink(item.key.c_str());
+        }
+    }
+    for (; turn < items.size(); ++turn)
+        if (items[turn].kind == PageItem::Song)
+            ForgetMidiLink(items[turn].key.c_str());
+    return storageError;
 }
 
 }  // namespace
@@ -62,18 +108,21 @@ int ProcessPage()
                               CharsetOfPage(PageContentType, PageBuffer, length));
     ResolvedLink link;
     char key[TextBufferSize];
-    int storageError = 0;
-    while (storageError == 0 && reader.Next(&link)) {
+    std::vector<PageItem> items;
+    while (reader.Next(&link)) {
         if (link.kind == LinkKind::Base) {
-            ComputeBaseDirectory(link.url);
+            items.push_back({PageItem::Base, link.url});
             continue;
         }
         UrlKey(link.url, key);
-        if (IsMidiLink(key))
-            storageError = CollectMidiLink(link, key);
-        else if (LeadsToAPage(link.kind))
-            AddStock(link.url);
+        if (!IsMidiLink(key)) {
+            if (LeadsToAPage(link.kind))
+                items.push_back({PageItem::Page, link.url});
+        } else if (g_searching.load() == 1 && MeetMidiLink(key)) {
+            items.push_back({PageItem::Song, link.url, key, link.title});
+        }
     }
+    const int storageError = TakeTurns(items);
     SortStock();
     CheckHeap();
     return storageError;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "collect/FoundList.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchLoop.h"
 #include "support/CliProcess.h"
@@ -199,6 +201,80 @@ TEST_F(FetchAheadStopTest, AStopInTheMiddleOfFetchingAheadLeavesTheStockListAsIt
                                         held + "の読み込みに失敗しました。", "停止しました。"}));
     EXPECT_EQ(server.RequestCount("/held.html"), 1);
     EXPECT_EQ(server.RequestCount("/ahead.html"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class PageSongsTest : public StartedProgramFixture {
+protected:
+    // The first song held after its first bytes, the second quick, the third on another origin.
+    void AddSongPage()
+    {
+        const std::string held = FixtureSongBytes(0x41);
+        server.AddHeldPage("/held.mid", held.substr(0, 10), held.substr(10));
+        server.AddPage("/a.mid", FixtureSongBytes(0x42), 200, "audio/midi");
+        other.AddPage("/b.mid", FixtureSongBytes(0x43), 200, "audio/midi");
+        server.AddPage("/", Link("held.mid", "Held") + Link("a.mid", "A") + Link(other.Url("/b.mid"), "B"));
+    }
+
+    std::vector<std::string> PartFiles()
+    {
+        std::vector<std::string> parts;
+        for (const auto& [name, bytes] : FilesOf(directory))
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0)
+                parts.push_back(name);
+        return parts;
+    }
+
+    FixtureServer other;
+};
+
+TEST_F(PageSongsTest, SongsDownloadSideBySideAndAreNumberedInPageOrder)
+{
+    AddSongPage();
+    AddUrls({server.Url("/")});
+    StartStopSearch();
+    ASSERT_TRUE(server.WaitForRequest("/a.mid"));
+    ASSERT_TRUE(other.WaitForRequest("/b.mid"));
+    const std::string slot0 = ".tunehound-" + std::to_string(getpid()) + "-0.part";
+    EXPECT_EQ(PartFiles().front(), slot0);   // the held song's, in the first slot
+    EXPECT_EQ(FoundCount.load(), 0);
+
+    server.ReleaseHeld();
+    WaitForSearchThread();
+
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,Held," + server.Url("/held.mid") + "\r\n0001,A," + server.Url("/a.mid") + "\r\n0002,B," +
+                  other.Url("/b.mid") + "\r\n");
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"Held", "A", "B"}));
+    EXPECT_TRUE(PartFiles().empty());
+}
+
+// Nothing is kept of a page whose songs a stop ended, even a song that had arrived whole;
+// the next search fetches each again.
+TEST_F(PageSongsTest, AStopJudgesNoSongAndLeavesEveryOneForTheNextSearch)
+{
+    AddSongPage();
+    AddUrls({server.Url("/")});
+    StartStopSearch();
+    ASSERT_TRUE(server.WaitForRequest("/a.mid"));
+    ASSERT_TRUE(other.WaitForRequest("/b.mid"));
+
+    StartStopSearch();
+    WaitForSearchThread();
+
+    EXPECT_EQ(FoundCount.load(), 0);
+    EXPECT_TRUE(PartFiles().empty());
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{});
+    server.ReleaseHeld();
+    window.SetChecked(IDC_CHECK_URL, false);   // the page was visited; only its songs were not taken
+    AddUrls({server.Url("/")});
+    StartStopSearch();
+    WaitForSearchThread();
+    EXPECT_EQ(FoundCount.load(), 3);
+    EXPECT_EQ(server.RequestCount("/a.mid"), 2);
 }
 
 }  // namespace

@@ -309,6 +309,8 @@ TEST_F(StorageFaultsTest, ADirectoryRemovedDuringTheSearchStopsIt)
     EnterWork();
     Search([this] {
         ASSERT_TRUE(server.WaitForRequest("/" + heldSong));
+        // The songs download side by side: the first is kept while the second is held.
+        ASSERT_TRUE(window.WaitFor([this] { return window.Lines(IDC_FOUND_LIST).size() == 1; }));
         for (const std::string& file : Entries(work))
             unlink((work + "/" + file).c_str());
         ASSERT_EQ(rmdir(work.c_str()), 0);

@@ -1,0 +1,47 @@
+// The songs of one page, downloaded side by side and judged, saved, numbered and catalogued
+// in page order: a later song waits for the earlier ones, so the numbers follow the page
+// whatever arrives first.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collect/MidiDownload.h"
+#include "fetch/RedirectChain.h"
+#include "platform/HttpClient.h"
+
+class PageSongs {
+public:
+    // At most connections songs download at once (each streamed into its own temporary
+    // file), within connections GETs in all and min(2, connections) to one origin.
+    explicit PageSongs(int connections);
+    // Ends the downloads still running and removes every temporary file left.
+    ~PageSongs();
+    PageSongs(const PageSongs&) = delete;
+    PageSongs& operator=(const PageSongs&) = delete;
+
+    // Appends a song of the page, in page order, unless it is none DownloadMidi would fetch
+    // (IsWantedSong); true when appended. Downloads begin as the limits allow.
+    bool Add(const SongLink& song);
+
+    // At the turn of the next song: its download (begun now unless it began before), with
+    // the status texts of a download made now; how the GET went. Each redirect's hop is
+    // fetched only when mayFollow allows it.
+    HttpOutcome AwaitNext(HopCheck mayFollow);
+    // Judges and keeps the song last awaited as DownloadMidi does, with its result.
+    SongSave JudgeAwaited(HttpOutcome outcome, int* number);
+
+private:
+    struct Song;
+
+    void StartWithinLimits();
+    bool HasRoomFor(const Song& song) const;
+    void Start(Song& song);
+
+    const int connections_;
+    std::vector<std::unique_ptr<Song>> songs_;
+    std::size_t nextTurn_ = 0;    // the next song to await
+    std::size_t nextStart_ = 0;   // the next song to start
+    std::vector<bool> slotsInUse_;
+};
