@@ -11,7 +11,6 @@
 #include "collect/NumberedSave.h"
 #include "collect/SavedNames.h"
 #include "collect/SavedSongs.h"
-#include "collect/WholeFileWrite.h"
 #include "fetch/HttpGet.h"
 #include "textutil/AsciiCase.h"
 #include "textutil/ShowError.h"
