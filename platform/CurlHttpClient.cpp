@@ -226,9 +226,11 @@ void TransferEngine::ApplyConnectionLimit()
 
 void TransferEngine::Run()
 {
-    while (!quit_) {
+    for (;;) {
         ApplyConnectionLimit();
         AddSubmitted();
+        if (quit_)
+            break;
         EndOnRequest();
         int active = 0;
         curl_multi_perform(multi_, &active);
