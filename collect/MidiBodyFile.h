@@ -1,10 +1,11 @@
 // The body of a MIDI download on its way to a saved file: taken only from a 2xx response
-// and only while it is a Standard MIDI File of at most 16 MiB, streamed into a new
+// and only while it is a MIDI body (MidiBodyTest.h) of at most 16 MiB, streamed into a new
 // temporary file (never more than one piece of it in memory) with its SHA-256.
 #pragma once
 
 #include <cstddef>
 
+#include "collect/MidiBodyTest.h"
 #include "collect/WholeFileWrite.h"
 #include "platform/HttpClient.h"
 #include "platform/Sha256.h"
@@ -16,7 +17,7 @@ class MidiBodyFile final : public HttpReceiver {
 public:
     enum Verdict {
         Taking,        // nothing refused so far
-        NotMidi,       // not a 2xx response, or a body that does not start as a MIDI file
+        NotMidi,       // not a 2xx response, or a body that is not a MIDI body
         TooLarge,      // more than MostMidiFileBytes
         WriteFailed,   // the temporary file could not be written
     };
@@ -33,18 +34,15 @@ public:
     int WriteError() const { return file_.Error(); }
 
     // After the whole body arrived: closes the file and gives its digest. False, with the
-    // reason in Refusal(), when it is not a whole MIDI file's header or was not written.
+    // reason in Refusal(), when it is not a whole MIDI body or was not written.
     bool Finish(Sha256Digest* digest);
 
 private:
-    static constexpr std::size_t HeaderBytes = 8;   // "MThd" and the header's length
-
-    bool TakeHeader(const unsigned char*& bytes, std::size_t& length);
     bool Refuse(Verdict verdict);
 
     NewFile file_;
     Sha256 hash_;
+    MidiBodyTest test_;
     Verdict verdict_ = Taking;
-    unsigned char header_[HeaderBytes] = {};
     std::size_t received_ = 0;
 };

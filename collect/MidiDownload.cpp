@@ -19,18 +19,18 @@
 
 namespace {
 
-const char* const midiExtensions[] = {".mid", ".midi", ".kar"};
-constexpr FileTypeSuffixes MidiFileType{midiExtensions, 3};
+const char* const midiExtensions[] = {".mid", ".midi", ".kar", ".rmi"};
+constexpr FileTypeSuffixes MidiFileType{midiExtensions, 4};
 
 constexpr int TemporaryNameSize = 64;
 
-// Every MIDI link holds ".m" or ".k" in some letter case, most other links do not: they are
-// told apart without splitting them.
+// Every MIDI link holds ".m", ".k" or ".r" in some letter case, most other links do not:
+// they are told apart without splitting them.
 bool MayBeMidiLink(const char* url)
 {
     for (const char* dot = std::strchr(url, '.'); dot; dot = std::strchr(dot + 1, '.')) {
         const char next = LowerCaseAscii(dot[1]);
-        if (next == 'm' || next == 'k')
+        if (next == 'm' || next == 'k' || next == 'r')
             return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "collect/MidiBodyTest.h"
 #include "collect/RegularFile.h"
 #include "playback/TickClock.h"
 #include "playback/TrackMerge.h"
@@ -166,7 +167,23 @@ void CEventList::StoreEventBytes(CMidiEvent* event, unsigned char status)
     }
 }
 
-CMidiSong::CMidiSong(MidiFileBytes file) : file(std::move(file))
+namespace {
+
+// A RIFF MIDI file plays the Standard MIDI File of its data chunk; any other file is read
+// as it is.
+MidiFileBytes StandardMidiFileOf(MidiFileBytes body)
+{
+    std::size_t start = 0;
+    std::size_t length = 0;
+    if (!FindWholeMidiBody(body.data(), body.size(), &start, &length) || start == 0)
+        return body;
+    return MidiFileBytes(body.begin() + static_cast<std::ptrdiff_t>(start),
+                         body.begin() + static_cast<std::ptrdiff_t>(start + length));
+}
+
+}  // namespace
+
+CMidiSong::CMidiSong(MidiFileBytes file) : file(StandardMidiFileOf(std::move(file)))
 {
     if (ReadHeader()) {
         SkipTrackHeader();

@@ -43,8 +43,8 @@ int Append(int number, const char* title, const char* url)
     return AppendDownloadList(number, title, url, &before, &after);
 }
 
-// The path, or a query value (after a piece's first "=" up to "&"), ends in .mid, .midi or
-// .kar in any letter case.
+// The path, or a query value (after a piece's first "=" up to "&"), ends in .mid, .midi,
+// .kar or .rmi in any letter case.
 TEST(IsMidiLinkTest, LooksAtTheEndOfThePathAndOfEachQueryValue)
 {
     const struct {
@@ -72,6 +72,9 @@ TEST(IsMidiLinkTest, LooksAtTheEndOfThePathAndOfEachQueryValue)
         {"http://host/p.html#x.mid", 0},
         {"http://host/midi/", 0},
         {"http://host/a.mi", 0},
+        {"http://host/canon.rmi", 1},
+        {"http://host/dl?f=Canon.RMI", 1},
+        {"http://host/a.rm", 0},
         {"", 0},
     };
     for (const auto& c : cases)
@@ -224,6 +227,12 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
     server.AddPage("/huge.mid", full + "!");
     server.AddPage("/full.mid", full);
     server.AddPage("/big.mid", big);
+    const SmfBytes riffBytes = RiffMidi({RiffChunk("LIST", SmfBytes(3, 'l')),
+                                         RiffChunk("data", SmfFile(0, 96, {EndOfTrack}))});
+    const std::string riff(riffBytes.begin(), riffBytes.end());
+    server.AddPage("/canon.rmi", riff);
+    server.AddPage("/cut.rmi", riff.substr(0, riff.size() - 1));
+    server.AddPage("/wave.rmi", "RIFF\x04\0\0\0WAVE");
     // The connection closes after 50 of the 100 bytes the headers announce.
     TrickleServer cut("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" + header +
                           std::string(42, 'c'),
@@ -242,6 +251,9 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
         {cut.Url("/cut.mid"), "の読み込みに失敗しました。", nullptr},
         {server.Url("/full.mid"), nullptr, &full},
         {server.Url("/big.mid"), nullptr, &big},
+        {server.Url("/canon.rmi"), nullptr, &riff},
+        {server.Url("/cut.rmi"), notMidi, nullptr},
+        {server.Url("/wave.rmi"), notMidi, nullptr},
     };
     int savedCount = 0;
     for (const auto& c : cases) {
@@ -263,7 +275,8 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
         }
     }
     EXPECT_EQ(DirectoryEntries(),
-              (std::vector<std::string>{"0000_full.mid", "0001_big.mid", "DownloadList.txt"}));
+              (std::vector<std::string>{"0000_full.mid", "0001_big.mid", "0002_canon.rmi",
+                                        "DownloadList.txt"}));
     EXPECT_TRUE(window.Messages().empty());
 }
 

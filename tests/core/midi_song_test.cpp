@@ -94,6 +94,24 @@ TEST(MidiSong, FormatZeroTrackGivesOneEventPerEventInFileOrder)
     EXPECT_TRUE(window.Messages().empty());
 }
 
+// A RIFF MIDI file plays the Standard MIDI File of its data chunk, merged like any other.
+TEST(MidiSong, ARiffMidiFileIsReadByItsDataChunk)
+{
+    RecordingWindow window;
+    const SmfBytes smf = SmfFile(1, 240, {{0x00, 0x90, 0x3C, 0x40, 0x81, 0x70, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00},
+                                          {0x78, 0xC1, 0x05, 0x00, 0xFF, 0x2F, 0x00}});
+    const auto plain = LoadSong(smf);
+    const auto riff = LoadSong(RiffMidi({RiffChunk("LIST", SmfBytes(5, 'i')), RiffChunk("data", smf),
+                                         RiffChunk("LIST", {1, 2})}));
+    ASSERT_NE(riff->eventList, nullptr);
+    EXPECT_EQ(riff->division, 240);
+    EXPECT_EQ(riff->file, plain->file);
+    EXPECT_EQ(Deltas(*riff), Deltas(*plain));
+    EXPECT_EQ(Lengths(*riff), Lengths(*plain));
+    EXPECT_EQ(riff->eventList->Count(), 4);   // both tracks merged, one end of track
+    EXPECT_TRUE(window.Messages().empty());
+}
+
 TEST(MidiSong, RunningStatusCarriesOverFromThePreviousLoad)
 {
     RecordingWindow window;

@@ -74,3 +74,30 @@ inline SmfBytes RunningProgramChanges(int count)
     }
     return events;
 }
+
+inline void AppendLittleEndian32(SmfBytes& bytes, unsigned long value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+// A RIFF chunk: its id, the data's little-endian size, the data, a pad byte after an odd size.
+inline SmfBytes RiffChunk(const char* id, const SmfBytes& data)
+{
+    SmfBytes chunk(id, id + 4);
+    AppendLittleEndian32(chunk, data.size());
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    if (data.size() % 2)
+        chunk.push_back(0);
+    return chunk;
+}
+
+// "RIFF", the size of what follows, form type "RMID", then the chunks.
+inline SmfBytes RiffMidi(std::initializer_list<SmfBytes> chunks)
+{
+    SmfBytes form = {'R', 'M', 'I', 'D'};
+    for (const SmfBytes& chunk : chunks) form = Join({form, chunk});
+    SmfBytes riff = {'R', 'I', 'F', 'F'};
+    AppendLittleEndian32(riff, form.size());
+    return Join({riff, form});
+}
