@@ -66,6 +66,8 @@ public:
     // Reads on to the next token; false at the end of the page.
     bool Next();
     const HtmlToken& Token() const { return token_; }
+    // Where reading goes on: after a start tag, the byte after its ">".
+    int Position() const { return position_; }
 
 private:
     enum class State {

@@ -161,6 +161,17 @@ bool CleanLinkValue(const char* page, PageSpan span, char* value, int size)
     return true;
 }
 
+int DecodeCharacterReferences(const char* page, PageSpan span, char* text, int size)
+{
+    const char* from = page + span.start;
+    int length = 0;
+    char c = '\0';
+    for (int at = 0; at < span.length && length < size - 1 && ReadByte(from, span.length, &at, &c);)
+        text[length++] = c;
+    text[length] = '\0';
+    return length;
+}
+
 void TitleText::Clear()
 {
     length_ = 0;

@@ -13,6 +13,10 @@
 // value left undefined, when it does not fit.
 bool CleanLinkValue(const char* page, PageSpan span, char* value, int size);
 
+// Writes page[span] into text (size bytes) with its character references decoded and
+// nothing else changed, cut where it does not fit or at a NUL; gives the length written.
+int DecodeCharacterReferences(const char* page, PageSpan span, char* text, int size);
+
 // Reads every "\\" of the link value before its first "?" or "#" as "/", as browsers read
 // paths written as on Windows, when the value is an http or https URL or a reference
 // without a scheme; the query and fragment keep theirs. On a Shift_JIS page a 0x5C that is

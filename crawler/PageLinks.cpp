@@ -1,5 +1,10 @@
 #include "crawler/PageLinks.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "textutil/AsciiCase.h"
+
 namespace {
 
 struct LinkTag {
@@ -13,8 +18,12 @@ const LinkTag linkTags[] = {
     {"area", LinkKind::Area, "href"},       {"frame", LinkKind::Frame, "src"},
     {"iframe", LinkKind::Iframe, "src"},    {"bgsound", LinkKind::Bgsound, "src"},
     {"embed", LinkKind::Embed, "src"},      {"audio", LinkKind::Audio, "src"},
-    {"source", LinkKind::Source, "src"},    {"base", LinkKind::Base, "href"},
+    {"source", LinkKind::Source, "src"},    {"object", LinkKind::Object, "data"},
+    {"base", LinkKind::Base, "href"},
 };
+
+// The names of an object's params whose value is its sound.
+const char* const soundParamNames[] = {"src", "filename", "url", "movie"};
 
 const LinkTag* LinkTagNamed(const HtmlName& name)
 {
@@ -27,13 +36,16 @@ const LinkTag* LinkTagNamed(const HtmlName& name)
 }  // namespace
 
 PageLinkReader::PageLinkReader(const char* page, int length, PageCharset charset)
-    : page_(page), charset_(charset), tokenizer_(page, length)
+    : page_(page), charset_(charset), tokenizer_(page, length), scripts_(page)
 {
+    scriptTitle_[0] = '\0';
 }
 
 bool PageLinkReader::Next(PageLink* link)
 {
     for (;;) {
+        if (GiveScriptLink(link))
+            return true;
         if (!anchorOpen_ && heldGiven_ < heldCount_) {
             if (Give(held_[heldGiven_++], link))
                 return true;
@@ -42,6 +54,13 @@ bool PageLinkReader::Next(PageLink* link)
         if (!anchorOpen_)
             heldCount_ = heldGiven_ = 0;
         if (!tokenPending_ && !tokenizer_.Next()) {
+            if (scriptStart_ >= 0) {   // a script the page ends in is read to the end
+                scripts_.Add(ScriptLinkQueue::Source::Contents,
+                             PageSpan{scriptStart_, tokenizer_.Position() - scriptStart_});
+                scriptStart_ = -1;
+                scriptTitle_[0] = '\0';
+                continue;
+            }
             if (anchorOpen_ && CloseAnchor(link))
                 return true;
             if (heldCount_ == 0)
@@ -52,8 +71,7 @@ bool PageLinkReader::Next(PageLink* link)
         const HtmlToken& token = tokenizer_.Token();
         if (token.kind == HtmlTokenKind::Text && anchorOpen_)
             anchorText_.Append(page_, token.text);
-        else if (token.kind == HtmlTokenKind::EndTag && anchorOpen_ && token.name.Is("a") &&
-                 CloseAnchor(link))
+        else if (token.kind == HtmlTokenKind::EndTag && ReadEndTag(token, link))
             return true;
         else if (token.kind == HtmlTokenKind::StartTag && ReadStartTag(token, link))
             return true;
@@ -72,42 +90,115 @@ bool PageLinkReader::ReadStartTag(const HtmlToken& tag, PageLink* link)
         tokenPending_ = true;
         return CloseAnchor(link);
     }
-    if (tag.name.Is("img")) {
-        if (anchorOpen_)
-            TakeImageAlt(tag);
-        return false;
-    }
+    if (tag.name.Is("img") && anchorOpen_)
+        TakeImageAlt(tag);
+    if (tag.name.Is("script"))
+        scriptStart_ = tokenizer_.Position();
+    else if (tag.name.Is("object"))
+        ++objectDepth_;
     const LinkTag* linkTag = LinkTagNamed(tag.name);
     const HtmlAttribute* value = linkTag ? tag.Find(linkTag->attribute) : nullptr;
-    if (!value)
-        return false;
-    if (anchorOpen_ && heldCount_ == HeldCapacity) {
+    LinkKind kind = linkTag ? linkTag->kind : LinkKind::Param;
+    if (!linkTag && IsParamLink(tag, &value))
+        kind = LinkKind::Param;
+    if (anchorOpen_ && value && heldCount_ == HeldCapacity) {
         tokenPending_ = true;
         return CloseAnchor(link);
     }
-    if (linkTag->kind == LinkKind::Base) {
+    QueueScripts(tag, kind == LinkKind::Area ? value : nullptr);
+    if (!value)
+        return false;
+    if (kind == LinkKind::Base) {
         if (baseSeen_)
             return false;
         baseSeen_ = true;
     }
-    const HtmlAttribute* alt = linkTag->kind == LinkKind::Area ? tag.Find("alt") : nullptr;
-    const HeldLink found{linkTag->kind, value->value, alt ? alt->value : PageSpan{0, 0}};
+    const HtmlAttribute* alt = kind == LinkKind::Area ? tag.Find("alt") : nullptr;
+    const HeldLink found{kind, value->value, alt ? alt->value : PageSpan{0, 0}};
     if (!anchorOpen_)
         return Give(found, link);
     held_[heldCount_++] = found;
     return false;
 }
 
-// An a without href is no link; it only ended the anchor before it.
+// The end of a script queues its contents, the end of an anchor gives it.
+bool PageLinkReader::ReadEndTag(const HtmlToken& tag, PageLink* link)
+{
+    if (anchorOpen_ && tag.name.Is("a"))
+        return CloseAnchor(link);
+    if (tag.name.Is("script") && scriptStart_ >= 0) {
+        const int contentsEnd = static_cast<int>(tag.name.bytes - page_) - 2;   // its "</"
+        scripts_.Add(ScriptLinkQueue::Source::Contents,
+                     PageSpan{scriptStart_, contentsEnd - scriptStart_});
+        scriptStart_ = -1;
+        scriptTitle_[0] = '\0';
+        return false;
+    }
+    if (tag.name.Is("object") && objectDepth_ > 0)
+        --objectDepth_;
+    return false;
+}
+
+// A param inside an object whose name says its value is the object's sound.
+bool PageLinkReader::IsParamLink(const HtmlToken& tag, const HtmlAttribute** value) const
+{
+    if (objectDepth_ == 0 || !tag.name.Is("param"))
+        return false;
+    const HtmlAttribute* name = tag.Find("name");
+    if (!name)
+        return false;
+    const std::string_view nameText(page_ + name->value.start,
+                                    static_cast<std::size_t>(name->value.length));
+    for (const char* soundName : soundParamNames)
+        if (EqualsIgnoringAsciiCase(nameText, soundName)) {
+            *value = tag.Find("value");
+            return *value != nullptr;
+        }
+    return false;
+}
+
+// The on... values of an element other than an anchor, and an area's javascript: href,
+// with the element's title: an area's alt, else none.
+void PageLinkReader::QueueScripts(const HtmlToken& tag, const HtmlAttribute* href)
+{
+    const bool handlers = scripts_.AddHandlers(tag);
+    if (href)
+        scripts_.Add(ScriptLinkQueue::Source::JavaScriptHref, href->value);
+    if (!handlers && scripts_.IsEmpty())
+        return;
+    TitleText title;
+    const HtmlAttribute* alt = href ? tag.Find("alt") : nullptr;
+    if (alt)
+        title.Append(page_, alt->value);
+    title.CopyTo(charset_, scriptTitle_);
+}
+
+bool PageLinkReader::GiveScriptLink(PageLink* link)
+{
+    if (!scripts_.Next(link->value, LinkValueSize))
+        return false;
+    link->kind = LinkKind::Script;
+    std::memcpy(link->title, scriptTitle_, std::strlen(scriptTitle_) + 1);
+    return true;
+}
+
+// An a without href is no link; it only ended the anchor before it. Its on... values wait
+// for its title.
 void PageLinkReader::OpenAnchor(const HtmlToken& tag)
 {
     const HtmlAttribute* href = tag.Find("href");
-    if (!href)
+    if (!href) {
+        QueueScripts(tag, nullptr);
         return;
+    }
     anchorOpen_ = true;
     anchorHref_ = href->value;
     anchorText_.Clear();
     imageAlt_.Clear();
+    anchorHandlerCount_ = 0;
+    for (int i = 0; i < tag.attributeCount; ++i)
+        if (IsEventHandlerName(tag.attributes[i].name))
+            anchorHandlers_[anchorHandlerCount_++] = tag.attributes[i].value;
 }
 
 // The first image with a non-empty alt titles an anchor that has no text.
@@ -120,13 +211,18 @@ void PageLinkReader::TakeImageAlt(const HtmlToken& image)
     imageAlt_.Append(page_, alt->value);
 }
 
+// The anchor's scripts are given after it, with its title.
 bool PageLinkReader::CloseAnchor(PageLink* link)
 {
     anchorOpen_ = false;
+    (anchorText_.IsEmpty() ? imageAlt_ : anchorText_).CopyTo(charset_, scriptTitle_);
+    for (int i = 0; i < anchorHandlerCount_; ++i)
+        scripts_.Add(ScriptLinkQueue::Source::HandlerValue, anchorHandlers_[i]);
+    scripts_.Add(ScriptLinkQueue::Source::JavaScriptHref, anchorHref_);
     if (!CleanLinkValue(page_, anchorHref_, link->value, LinkValueSize))
         return false;
     link->kind = LinkKind::Anchor;
-    (anchorText_.IsEmpty() ? imageAlt_ : anchorText_).CopyTo(charset_, link->title);
+    std::memcpy(link->title, scriptTitle_, std::strlen(scriptTitle_) + 1);
     return true;
 }
 

@@ -1,14 +1,20 @@
 // The links of a page in page order, as a browser finds them: a and area href, frame,
-// iframe, bgsound, embed, audio and source src, and the page's first base href. Values
-// come cleaned but unresolved; schemes are left for the resolver to judge.
+// iframe, bgsound, embed, audio and source src, object data, the src, filename, url or
+// movie param of an object, and the page's first base href; and the MIDI links its
+// scripts write (ScriptLinks.h), after the element's own link. Values come cleaned but
+// unresolved; schemes are left for the resolver to judge.
 #pragma once
 
 #include "crawler/HtmlTokenizer.h"
 #include "crawler/LinkText.h"
+#include "crawler/ScriptLinks.h"
 #include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
 
-enum class LinkKind { Anchor, Area, Frame, Iframe, Bgsound, Embed, Audio, Source, Base };
+enum class LinkKind {
+    Anchor, Area, Frame, Iframe, Bgsound, Embed, Audio, Source, Object, Param, Base,
+    Script,   // a MIDI file a script names
+};
 
 // Room for a link value and its NUL. A longer value is dropped with its link: a URL of 256
 // bytes or more is refused later anyway.
@@ -17,8 +23,9 @@ constexpr int LinkValueSize = 1024;
 struct PageLink {
     LinkKind kind;
     char value[LinkValueSize];
-    // An anchor's text (else its first image's alt), an area's alt; empty for the other
-    // kinds and for a link with no text, which is then named by its URL's file name.
+    // An anchor's text (else its first image's alt), an area's alt, and theirs for the
+    // links their scripts write; empty for the other kinds and for a link with no text,
+    // which is then named by its URL's file name.
     char title[TextBufferSize];
 };
 
@@ -42,6 +49,10 @@ private:
     static constexpr int HeldCapacity = 16;
 
     bool ReadStartTag(const HtmlToken& tag, PageLink* link);
+    bool ReadEndTag(const HtmlToken& tag, PageLink* link);
+    bool IsParamLink(const HtmlToken& tag, const HtmlAttribute** value) const;
+    void QueueScripts(const HtmlToken& tag, const HtmlAttribute* href);
+    bool GiveScriptLink(PageLink* link);
     void OpenAnchor(const HtmlToken& tag);
     void TakeImageAlt(const HtmlToken& image);
     bool CloseAnchor(PageLink* link);
@@ -59,4 +70,10 @@ private:
     HeldLink held_[HeldCapacity];
     int heldCount_ = 0;
     int heldGiven_ = 0;
+    int objectDepth_ = 0;        // object elements open
+    int scriptStart_ = -1;       // where the open script's contents begin; -1: none open
+    PageSpan anchorHandlers_[HtmlAttributeCapacity];
+    int anchorHandlerCount_ = 0;
+    ScriptLinkQueue scripts_;
+    char scriptTitle_[TextBufferSize];   // the title of the links scripts_ gives
 };

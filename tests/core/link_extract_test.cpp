@@ -196,6 +196,26 @@ TEST_F(LinkExtractDownloadTest, MidiLinksOfEveryKindAreDownloadedAndNeverQueued)
     EXPECT_TRUE(window.Messages().empty());
 }
 
+// The songs a page's scripts and players name are downloaded like its links; a script's
+// other strings, and its pages, are not followed.
+TEST_F(LinkExtractDownloadTest, ScriptAndPlayerLinksAreDownloadedOnly)
+{
+    LoadPage("<script>window.open('a.mid'); location.href = 'other.html';"
+             "document.write('<a href=\\\"b.mid\\\">B</a>')</script>"
+             "<a href=\"javascript:void(0)\" onclick=\"play('c.mid')\">Song C</a>"
+             "<object data=\"d.mid\"></object>"
+             "<object classid=\"clsid:x\"><param name=\"FileName\" value=\"e.mid\"></object>");
+
+    ProcessPage();
+
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST),
+              (std::vector<std::string>{"a.mid", "b.mid", "Song C", "d.mid", "e.mid"}));
+    EXPECT_TRUE(StockUrls().empty());
+    EXPECT_EQ(ReadFileBytes(directory.File("0002_c.mid")), FixtureSongBytes(0x3E));
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")).find("0005,"), std::string::npos);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
 // Met again, on the same page or another, whatever came of it, a MIDI URL is not fetched
 // again, and says nothing.
 TEST_F(LinkExtractDownloadTest, AMidiUrlIsFetchedOnceARun)

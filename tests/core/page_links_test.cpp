@@ -22,7 +22,10 @@ const char* KindName(LinkKind kind)
     case LinkKind::Embed: return "embed";
     case LinkKind::Audio: return "audio";
     case LinkKind::Source: return "source";
+    case LinkKind::Object: return "object";
+    case LinkKind::Param: return "param";
     case LinkKind::Base: return "base";
+    case LinkKind::Script: return "script";
     }
     return "?";
 }
@@ -58,7 +61,8 @@ TEST(PageLinks, FindsEveryKindInPageOrder)
          {"a a.html|A", "area m.html|Map", "frame f.html|", "iframe i.html|", "bgsound bg.mid|",
           "embed e.mid|", "audio au.mid|", "source s.mid|"}},
         {"<a name=top>x</a><frame href=f><embed href=e><a src=s>y</a><img src=i.gif>"
-         "<link href=s.css><script src=j.js></script><object data=o.mid></object>",
+         "<link href=s.css><script src=j.js></script><param name=src value=p.mid>"
+         "<object><param name=autostart value=a.mid><param value=v.mid></object><param name=url value=u.mid>",
          {}},
         // The page's first base with an href; the links keep their order around it.
         {"<a href=x>X</a><base target=_top><BASE HREF=\"http://h/d/\"><a href=y>Y</a>"
@@ -71,6 +75,53 @@ TEST(PageLinks, FindsEveryKindInPageOrder)
         {"<!-- <a href=old.html>Old</a> --><script>w('<a href=js.html>')</script>"
          "<style>a{}</style><a href=new.html>New</a>",
          {"a new.html|New"}},
+    };
+    ExpectLinks(cases, std::size(cases));
+}
+
+// Players' sounds: object data, and the params that name the sound inside an object.
+TEST(PageLinks, ReadsAnObjectsDataAndItsSoundParams)
+{
+    const LinksCase cases[] = {
+        {"<object data=\"welcome.mid\" type=audio/midi></object>", {"object welcome.mid|"}},
+        {"<OBJECT classid=x><PARAM NAME=\"FileName\" VALUE=\"a.mid\"><param name=SRC value=b.mid>"
+         "<param name=url value='c.mid'><param name=Movie value=d.swf><param name=autostart value=e.mid>"
+         "</OBJECT>",
+         {"param a.mid|", "param b.mid|", "param c.mid|", "param d.swf|"}},
+        // Nested objects: a param counts until the outer one ends.
+        {"<object><object data=in.mid></object><param name=src value=after.mid></object>"
+         "<param name=src value=out.mid>",
+         {"object in.mid|", "param after.mid|"}},
+        {"</object><param name=src value=stray.mid><object><param name=src></object>", {}},
+    };
+    ExpectLinks(cases, std::size(cases));
+}
+
+// The MIDI files a page's scripts name: in script contents and on... values, after the
+// element's own link, titled like it for a and area, else by nothing (their file name).
+TEST(PageLinks, ReadsTheMidiLinksScriptsWrite)
+{
+    const LinksCase cases[] = {
+        {"<script>window.open('x.mid'); location.href=\"song.mid\"; var s = 'page.html';\n"
+         "document.write('<a href=\\\"a.mid\\\">A</a>'); play('b.kar')</script>",
+         {"script x.mid|", "script song.mid|", "script a.mid|", "script b.kar|"}},
+        {"<a href=\"list.html\" onclick=\"window.open('c.mid')\" onMouseOver='play(&quot;d.mid&quot;)'>"
+         "Songs</a>",
+         {"a list.html|Songs", "script c.mid|Songs", "script d.mid|Songs"}},
+        {"<a href=\"javascript:window.open('e.mid')\">Play</a>",
+         {"a javascript:window.open('e.mid')|Play", "script e.mid|Play"}},
+        {"<area href=\"javascript:play('f.mid')\" alt=Map onclick=\"go('g.mid')\">",
+         {"area javascript:play('f.mid')|Map", "script g.mid|Map", "script f.mid|Map"}},
+        {"<body onload=\"play('h.mid')\"><img src=p.gif onclick=\"play('i.mid')\"><a onclick=\"play('j.mid')\">x</a>",
+         {"script h.mid|", "script i.mid|", "script j.mid|"}},
+        {"<embed src=k.mid onclick=\"play('l.mid')\">", {"embed k.mid|", "script l.mid|"}},
+        // Character references are decoded in on... values only.
+        {"<script>go('m&amp;n.mid')</script><a href=x onclick=\"go('o&amp;p.mid')\">Y</a>",
+         {"script m&amp;n.mid|", "a x|Y", "script o&p.mid|Y"}},
+        // A script the page ends in is read to the end.
+        {"<script>go('q.mid'); go('r.mid", {"script q.mid|"}},
+        {"<script type=text/javascript><!--\ngo('s.mid') // go('t.mid')\n-->\n</script>", {"script s.mid|"}},
+        {"<style>a{background:url('u.mid')}</style><div title=\"go('v.mid')\">", {}},
     };
     ExpectLinks(cases, std::size(cases));
 }
