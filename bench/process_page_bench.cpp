@@ -8,6 +8,7 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
+#include "crawler/QueryVariants.h"
 #include "crawler/SearchLoop.h"
 #include "crawler/UrlResolve.h"
 
@@ -25,6 +26,7 @@ std::string ListedUrl(const char* kind, int i)
 void FillLists()
 {
     ResetCrawlLists();
+    ForgetQueryVariants();   // each round is a search of its own
     for (int i = 0; i < VisitedEntries; ++i) {
         std::strcpy(CurrentUrl, ListedUrl("visited", i).c_str());
         AddVisited();
