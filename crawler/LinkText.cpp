@@ -225,6 +225,8 @@ void TitleText::CopyTo(PageCharset charset, char* title) const
 
 void ReadBackslashesAsSlashes(char* value, PageCharset charset)
 {
+    if (!std::strchr(value, '\\'))
+        return;
     const int length = static_cast<int>(std::strlen(value));
     const UrlPart scheme = SplitUrl(value, length).scheme;
     if (scheme.Defined()) {

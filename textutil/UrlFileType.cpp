@@ -24,6 +24,23 @@ bool HasValueOfType(UrlPart query, FileTypeSuffixes type)
     }
 }
 
+// A suffix the path or a value ends in is followed by the text's end, "?", "#" or "&": a
+// text without such a suffix anywhere is told apart without splitting it.
+bool MayNameFileType(const char* url, FileTypeSuffixes type)
+{
+    for (const char* dot = std::strchr(url, '.'); dot; dot = std::strchr(dot + 1, '.'))
+        for (int i = 0; i < type.count; ++i) {
+            const char* suffix = type.suffixes[i];
+            std::size_t length = 0;
+            while (suffix[length] && LowerCaseAscii(dot[length]) == suffix[length])
+                ++length;
+            const char after = dot[length];
+            if (!suffix[length] && (after == '\0' || after == '?' || after == '#' || after == '&'))
+                return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 bool EndsWithFileType(const char* text, int length, FileTypeSuffixes type)
@@ -38,6 +55,8 @@ bool EndsWithFileType(const char* text, int length, FileTypeSuffixes type)
 // A suffix holds no "/", so the path ends in it exactly when its last segment does.
 int NamesFileType(const char* url, FileTypeSuffixes type)
 {
+    if (!MayNameFileType(url, type))
+        return 0;
     const UrlParts parts = SplitUrl(url, static_cast<int>(std::strlen(url)));
     if (EndsWithFileType(parts.path.start, parts.path.length, type))
         return 1;

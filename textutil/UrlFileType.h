@@ -2,7 +2,7 @@
 // ends in one of the type's suffixes, in any letter case. No escape is decoded.
 #pragma once
 
-// The suffixes (".mid", ".jpg", ...) outlive every call.
+// The suffixes (".mid", ".jpg", ...), in lower case, outlive every call.
 struct FileTypeSuffixes {
     const char* const* suffixes;
     int count;
