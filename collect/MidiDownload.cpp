@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "collect/FoundList.h"
 #include "collect/MidiBodyFile.h"
@@ -12,6 +13,7 @@
 #include "collect/SavedNames.h"
 #include "collect/SavedSongs.h"
 #include "fetch/HttpGet.h"
+#include "platform/Window.h"
 #include "textutil/AsciiCase.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
@@ -64,6 +66,17 @@ SongSave ReportUnsaved(const char* url, HttpOutcome outcome, const MidiBodyFile&
 int IsMidiLink(const char* url)
 {
     return MayBeMidiLink(url) ? NamesFileType(url, MidiFileType) : 0;
+}
+
+bool EndsWithMidiFileType(const char* text, int length)
+{
+    return EndsWithFileType(text, length, MidiFileType);
+}
+
+void ShowNewSong(const char* title)
+{
+    ActiveWindow().AddListLine(IDC_FOUND_LIST, title);
+    ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
 }
 
 int IsWantedSong(const char* key)

@@ -37,3 +37,7 @@ struct SongLink {
 SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, MidiBodyFile& body, const char* temporaryPath,
                        int* number);
 int IsMidiLink(const char* url);
+// ".mid", ".midi", ".kar" or ".rmi" ends text[0, length), in any letter case.
+bool EndsWithMidiFileType(const char* text, int length);
+// A saved song's line in the window's found list, and the list's count.
+void ShowNewSong(const char* title);

@@ -21,7 +21,8 @@ void SavedFileName(int number, const char* url, char* destination)
     char digits[TextBufferSize];
     char component[TextBufferSize];
     PadNumber(number, digits, 4);
-    LastPathComponent(url, component);
+    const char* fragment = std::strchr(url, '#');
+    LastPathComponent(fragment ? fragment + 1 : url, component);
     std::snprintf(destination, PathBufferSize, "%s_%s", digits, component);
 }
 

@@ -12,8 +12,9 @@ constexpr int PathBufferSize = 1024;
 void CaptureWorkingDirectory();
 
 // The name a found file is saved and read back under: number with at least 4 digits, "_",
-// and the URL's last path component, composed in full. destination holds PathBufferSize
-// bytes.
+// and the URL's last path component, composed in full; a URL with a "#" (an archive's
+// member, a name the server gave) names the file by what follows it. destination holds
+// PathBufferSize bytes.
 void SavedFileName(int number, const char* url, char* destination);
 
 // WorkingDirectory, "/" unless it already ends in one, then name; the bare name when

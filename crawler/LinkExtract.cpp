@@ -33,12 +33,6 @@ bool LeadsToAPage(LinkKind kind)
            kind == LinkKind::Iframe;
 }
 
-void ShowNewSong(const char* title)
-{
-    ActiveWindow().AddListLine(IDC_FOUND_LIST, title);
-    ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
-}
-
 // A link of the page in page order, as its turn takes it once the page's songs are
 // downloading: a base href, a page offered to the stock list, or a song.
 struct PageItem {

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "crawler/FetchAhead.h"
 #include "crawler/RobotsCheck.h"
+#include "crawler/SongAnswer.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 
@@ -15,6 +17,7 @@ char PageBuffer[PageBufferSize];
 unsigned int PageLength = 0;
 char PageUrl[256];
 char PageContentType[256];
+int PageSongStorageError = 0;
 
 namespace {
 
@@ -30,7 +33,8 @@ void CopyIfItFits(const char* text, char* destination)
 std::size_t bytesWritten = 0;
 
 // The page buffer, and where the page came from. The bytes of the page before are cleared,
-// not the whole buffer: most pages are far smaller than it.
+// not the whole buffer: most pages are far smaller than it. An answer that its headers or
+// first bytes show to be a song goes on into a song's temporary file instead.
 class PageReceiver final : public BufferReceiver {
 public:
     PageReceiver() : BufferReceiver(reinterpret_cast<unsigned char*>(PageBuffer), PageBufferSize) {}
@@ -41,8 +45,38 @@ public:
         CopyIfItFits(response.contentType, PageContentType);
         std::memset(PageBuffer, 0, bytesWritten);
         bytesWritten = 0;
-        return BufferReceiver::Opened(response);
+        status_ = response.status;
+        BufferReceiver::Opened(response);
+        return !IsSongByHeaders(response, songName) || BecomeSong(nullptr, 0);
     }
+
+    bool Take(const unsigned char* bytes, std::size_t length) override
+    {
+        if (song)
+            return song->body.Take(bytes, length);
+        if (bodyTest_.Result() == MidiBodyTest::Undecided &&
+            bodyTest_.Read(bytes, length) == MidiBodyTest::Starts)
+            return BecomeSong(bytes, length);
+        return BufferReceiver::Take(bytes, length);
+    }
+
+    std::optional<SongAnswerFile> song;
+    char songName[TextBufferSize] = {};
+
+private:
+    // The bytes the page buffer took so far, then these, are the song's first.
+    bool BecomeSong(const unsigned char* bytes, std::size_t length)
+    {
+        song.emplace();
+        const HttpResponse response{status_, "", "", "", ""};
+        MidiBodyFile& body = song->body;
+        return body.Opened(response) &&
+               body.Take(reinterpret_cast<const unsigned char*>(PageBuffer), Length()) &&
+               body.Take(bytes, length);
+    }
+
+    long status_ = 0;
+    MidiBodyTest bodyTest_;
 };
 
 // A page fetched ahead is taken as it came, with the status texts of a fetch made now.
@@ -62,6 +96,16 @@ HttpOutcome FetchPage(const char* url)
     const std::unique_ptr<HeldFetch> held = TakeHeldFetch(url, HeldFetch::Page);
     const HttpOutcome outcome = held ? TakeHeldPage(*held, receiver) : RunGetSequence(url, receiver, RobotsPermit);
     bytesWritten = std::max(bytesWritten, receiver.Length());
+    PageSongStorageError = 0;
+    if (receiver.song) {
+        const SongSave kept = KeepSongAnswer(url, receiver.songName, *receiver.song, outcome);
+        if (kept.result == SongSave::StorageFailed)
+            PageSongStorageError = kept.error;
+        PageLength = 0;
+        PageUrl[0] = '\0';
+        PageContentType[0] = '\0';
+        return outcome;
+    }
     // A failed fetch presents an empty page, so the previous page is not scanned again.
     PageLength = ResponseBegan(outcome) ? static_cast<unsigned int>(receiver.Length()) : 0;
     if (outcome == HttpClientUnavailable)

@@ -12,6 +12,10 @@ extern unsigned int PageLength;
 extern char PageUrl[256];
 extern char PageContentType[256];
 
+// The errno of a song answer (SongAnswer.h) of the last fetch that the working directory
+// could not take; 0 otherwise.
+extern int PageSongStorageError;
+
 // Fetches url into PageBuffer and shows its text; gives how the GET went. Each redirect's
 // hop is asked of its robots.txt before it is requested.
 HttpOutcome FetchPage(const char* url);

@@ -65,7 +65,8 @@ bool PageBodyIsNew()
 // could not take was not processed whole: each waits in the stock list again, out of the
 // visited list with the URL it led to. A page robots.txt excludes counts as visited
 // without a request. A page whose body is one read before in the run offers no links and
-// downloads nothing. 0, or the storage fault's errno.
+// downloads nothing. A song answer the directory could not take counts as such a song.
+// 0, or the storage fault's errno.
 int RunOnePass()
 {
     TakeNextUrl();
@@ -77,7 +78,8 @@ int RunOnePass()
             ReturnCurrentUrl();
         } else {
             const bool ledElsewhere = NoteFinalUrl();
-            if (ResponseBegan(outcome) == 0 || PageBodyIsNew())
+            storageError = PageSongStorageError;
+            if (storageError == 0 && (ResponseBegan(outcome) == 0 || PageBodyIsNew()))
                 storageError = ProcessPage();
             if (storageError != 0) {
                 if (ledElsewhere)

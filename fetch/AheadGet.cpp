@@ -54,6 +54,7 @@ bool HeldResponse::Opened(const HttpResponse& response)
     finalUrl_ = response.finalUrl;
     contentType_ = response.contentType;
     location_ = response.location;
+    disposition_ = response.contentDisposition;
     body_.clear();
     return true;
 }
@@ -70,7 +71,8 @@ HttpOutcome HeldResponse::HandOn(HttpReceiver& receiver, HttpOutcome outcome) co
 {
     if (!ResponseBegan(outcome))
         return outcome;
-    const HttpResponse response = {status_, finalUrl_.c_str(), contentType_.c_str(), location_.c_str()};
+    const HttpResponse response = {status_, finalUrl_.c_str(), contentType_.c_str(), location_.c_str(),
+                                   disposition_.c_str()};
     if (!receiver.Opened(response))
         return HttpDeclined;
     if (!body_.empty() && !receiver.Take(body_.data(), body_.size()))

@@ -70,5 +70,6 @@ private:
     std::string finalUrl_;
     std::string contentType_;
     std::string location_;
+    std::string disposition_;
     std::vector<unsigned char> body_;
 };

@@ -37,6 +37,21 @@ bool StartsWithIgnoringCase(const char* text, size_t length, const char* prefix)
     return true;
 }
 
+// The value of the header line when it is name's ("location:"), blanks around it cut.
+bool TakeHeaderValue(const char* line, size_t lineLength, const char* name, std::string* value)
+{
+    if (!StartsWithIgnoringCase(line, lineLength, name))
+        return false;
+    size_t start = std::strlen(name);
+    size_t end = lineLength;
+    while (start < end && IsBlank(line[start]))
+        ++start;
+    while (end > start && IsBlank(line[end - 1]))
+        --end;
+    value->assign(line + start, end - start);
+    return true;
+}
+
 // A count short of what was offered ends the transfer.
 size_t ReceiveHeader(char* data, size_t size, size_t items, void* context)
 {
@@ -165,7 +180,7 @@ bool CurlTransfer::MarkOpened()
     if (opened)
         return !declined;
     opened = true;
-    HttpResponse response = {0, "", "", location.c_str()};
+    HttpResponse response = {0, "", "", location.c_str(), disposition.c_str()};
     char* finalUrl = nullptr;
     char* contentType = nullptr;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
@@ -201,19 +216,12 @@ bool CurlTransfer::NoteHeaderLine(const char* line, size_t lineLength)
         return true;
     if (StartsWithIgnoringCase(line, lineLength, "http/")) {
         location.clear();
+        disposition.clear();
         return true;
     }
-    constexpr size_t NameLength = sizeof "location:" - 1;
-    if (StartsWithIgnoringCase(line, lineLength, "location:")) {
-        size_t start = NameLength;
-        size_t end = lineLength;
-        while (start < end && IsBlank(line[start]))
-            ++start;
-        while (end > start && IsBlank(line[end - 1]))
-            --end;
-        location.assign(line + start, end - start);
+    if (TakeHeaderValue(line, lineLength, "location:", &location) ||
+        TakeHeaderValue(line, lineLength, "content-disposition:", &disposition))
         return true;
-    }
     const bool endOfHeaders = (lineLength == 2 && line[0] == '\r' && line[1] == '\n') ||
                               (lineLength == 1 && line[0] == '\n');
     if (!endOfHeaders)

@@ -80,5 +80,6 @@ struct CurlTransfer {
     bool declined = false;        // the receiver wanted no more
     bool draining = false;        // declined, and read on to its end without the receiver
     std::string location;         // of the response being read
+    std::string disposition;      // its Content-Disposition
     unsigned interruptCount = 0;   // the client's interrupts when it was started
 };

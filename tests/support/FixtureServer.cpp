@@ -31,6 +31,7 @@ struct Route {
     std::string body;       // the page, the held page's head, or the redirect's location
     std::string tail;       // the held page's rest
     std::string encoding;   // Content-Encoding of a page whose body is sent as it is
+    std::string disposition;   // Content-Disposition, when not empty
 };
 
 std::unique_ptr<httplib::Server> NewServer(const TestCertificate* certificate)
@@ -96,6 +97,8 @@ void FixtureServer::Site::Serve(const httplib::Request& request, httplib::Respon
         response.set_content(route.body, route.contentType.c_str());
         if (!route.encoding.empty())
             response.set_header("Content-Encoding", route.encoding);
+        if (!route.disposition.empty())
+            response.set_header("Content-Disposition", route.disposition);
         break;
     case RouteKind::Redirect:
         response.set_redirect(route.body, route.status);
@@ -180,6 +183,16 @@ void FixtureServer::AddEncodedPage(const std::string& path, const std::string& e
     route.contentType = contentType;
     route.body = encodedBody;
     route.encoding = encoding;
+    site_->AddRoute(path, route);
+}
+
+void FixtureServer::AddAttachment(const std::string& path, const std::string& body,
+                                  const std::string& contentType, const std::string& disposition)
+{
+    Route route;
+    route.contentType = contentType;
+    route.body = body;
+    route.disposition = disposition;
     site_->AddRoute(path, route);
 }
 

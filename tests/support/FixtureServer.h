@@ -38,6 +38,9 @@ public:
     // Sends encodedBody as it is, under Content-Encoding: encoding.
     void AddEncodedPage(const std::string& path, const std::string& encodedBody,
                         const std::string& encoding, const std::string& contentType);
+    // A page sent with Content-Disposition: disposition.
+    void AddAttachment(const std::string& path, const std::string& body,
+                       const std::string& contentType, const std::string& disposition);
     void AddRedirect(const std::string& path, const std::string& location, int status = 302);
     // Sends the headers and head (not empty) at once, and tail only after ReleaseHeld.
     void AddHeldPage(const std::string& path, const std::string& head, const std::string& tail);

@@ -1,0 +1,74 @@
+#include "crawler/SongAnswer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "crawler/ResolvedLinks.h"
+#include "crawler/UrlKey.h"
+#include "textutil/AsciiCase.h"
+#include "textutil/ContentDisposition.h"
+#include "textutil/UrlNormalForm.h"
+
+namespace {
+
+const char* const midiMediaTypes[] = {"audio/midi", "audio/mid", "audio/x-midi", "application/x-midi"};
+
+// The media type without its parameters and the blanks around it, in any case.
+bool IsMidiMediaType(const char* contentType)
+{
+    std::string_view type(contentType);
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
+        type.remove_prefix(1);
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.remove_suffix(1);
+    for (const char* midi : midiMediaTypes)
+        if (EqualsIgnoringAsciiCase(type, midi))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsSongByHeaders(const HttpResponse& response, char* name)
+{
+    const bool named = DispositionFileName(response.contentDisposition, name, TextBufferSize);
+    return IsMidiMediaType(response.contentType) ||
+           (named && EndsWithMidiFileType(name, static_cast<int>(std::strlen(name))));
+}
+
+namespace {
+
+const char* FirstSlotPath(char* path)
+{
+    SongTemporaryPath(0, path);
+    return path;
+}
+
+}  // namespace
+
+SongAnswerFile::SongAnswerFile() : body(FirstSlotPath(temporaryPath)) {}
+
+// The catalogue names the song's file after the "#" when it is not the URL's own.
+SongSave KeepSongAnswer(const char* url, const char* dispositionName, SongAnswerFile& song,
+                        HttpOutcome outcome)
+{
+    char normal[TextBufferSize];
+    if (!NormaliseUrl(url, normal))
+        std::snprintf(normal, sizeof normal, "%s", url);
+    char key[TextBufferSize];
+    UrlKey(normal, key);
+    char savedUrl[2 * TextBufferSize];
+    std::snprintf(savedUrl, sizeof savedUrl, dispositionName[0] ? "%s#%s" : "%s", key, dispositionName);
+    char title[TextBufferSize];
+    if (dispositionName[0])
+        std::snprintf(title, sizeof title, "%s", dispositionName);
+    else
+        FileNameOfUrl(key, title);
+    int number = 0;
+    const SongSave kept = JudgeDownload({url, savedUrl, title}, outcome, song.body, song.temporaryPath, &number);
+    if (kept.result == SongSave::Saved)
+        ShowNewSong(title);
+    return kept;
+}
