@@ -6,6 +6,7 @@
 
 #include "collect/CatalogueLine.h"
 #include "collect/DirectoryFiles.h"
+#include "collect/DisplayTitle.h"
 #include "collect/FoundList.h"
 #include "collect/NumberedSave.h"
 #include "collect/RegularFile.h"
@@ -56,7 +57,7 @@ void ShowFoundList()
     std::vector<std::string> titles;
     titles.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        titles.emplace_back(FoundAt(i).title);
+        titles.push_back(RestoredTitleForDisplay(FoundAt(i).title));
     Window& window = ActiveWindow();
     window.ReplaceList(IDC_FOUND_LIST, std::move(titles));
     if (count > 0)

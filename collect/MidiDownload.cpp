@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "collect/DisplayTitle.h"
 #include "collect/FoundList.h"
 #include "collect/MidiBodyFile.h"
 #include "collect/NumberedSave.h"
@@ -73,9 +74,9 @@ bool EndsWithMidiFileType(const char* text, int length)
     return EndsWithFileType(text, length, MidiFileType);
 }
 
-void ShowNewSong(const char* title)
+void ShowNewSong(const char* title, PageCharset charset)
 {
-    ActiveWindow().AddListLine(IDC_FOUND_LIST, title);
+    ActiveWindow().AddListLine(IDC_FOUND_LIST, TitleForDisplay(title, charset));
     ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
 }
 

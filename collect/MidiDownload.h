@@ -3,6 +3,7 @@
 
 #include "collect/StorageFault.h"
 #include "fetch/RedirectChain.h"
+#include "textutil/PageCharset.h"
 #include "platform/HttpClient.h"
 
 class MidiBodyFile;
@@ -39,5 +40,6 @@ SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, MidiBodyFile& 
 int IsMidiLink(const char* url);
 // ".mid", ".midi", ".kar" or ".rmi" ends text[0, length), in any letter case.
 bool EndsWithMidiFileType(const char* text, int length);
-// A saved song's line in the window's found list, and the list's count.
-void ShowNewSong(const char* title);
+// A saved song's line in the window's found list, its title decoded by charset (its
+// page's), and the list's count.
+void ShowNewSong(const char* title, PageCharset charset);

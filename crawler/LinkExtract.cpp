@@ -50,7 +50,7 @@ struct PageItem {
 // After a stop request no song is judged, and none not judged is counted as met any
 // longer, so a later search fetches it; nor is one the directory could not take, and the
 // page ends there. 0, or the errno of a song the directory could not take.
-int TakeTurns(std::vector<PageItem>& items)
+int TakeTurns(std::vector<PageItem>& items, PageCharset charset)
 {
     PageSongs songs(SearchConnections());
     for (PageItem& item : items) {
@@ -78,7 +78,7 @@ int TakeTurns(std::vector<PageItem>& items)
             int number = 0;
             const SongSave kept = songs.JudgeAwaited(outcome, &number);
             if (kept.result == SongSave::Saved)
-                ShowNewSong(item.title.c_str());
+                ShowNewSong(item.title.c_str(), charset);
             if (kept.result == SongSave::StorageFailed) {
                 ForgetMidiLink(item.key.c_str());
                 storageError = kept.error;
@@ -98,8 +98,8 @@ int TakeTurns(std::vector<PageItem>& items)
 int ProcessPage()
 {
     const int length = static_cast<int>(PageLength);
-    ResolvedLinkReader reader(PageUrl[0] ? PageUrl : CurrentRequest, PageBuffer, length,
-                              CharsetOfPage(PageContentType, PageBuffer, length));
+    const PageCharset charset = CharsetOfPage(PageContentType, PageBuffer, length);
+    ResolvedLinkReader reader(PageUrl[0] ? PageUrl : CurrentRequest, PageBuffer, length, charset);
     ResolvedLink link;
     char key[TextBufferSize];
     std::vector<PageItem> items;
@@ -116,7 +116,7 @@ int ProcessPage()
             items.push_back({PageItem::Song, link.url, key, link.title});
         }
     }
-    const int storageError = TakeTurns(items);
+    const int storageError = TakeTurns(items, charset);
     SortStock();
     CheckHeap();
     return storageError;

@@ -69,6 +69,6 @@ SongSave KeepSongAnswer(const char* url, const char* dispositionName, SongAnswer
     int number = 0;
     const SongSave kept = JudgeDownload({url, savedUrl, title}, outcome, song.body, song.temporaryPath, &number);
     if (kept.result == SongSave::Saved)
-        ShowNewSong(title);
+        ShowNewSong(title, PageCharset::Utf8);
     return kept;
 }

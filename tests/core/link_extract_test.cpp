@@ -216,6 +216,20 @@ TEST_F(LinkExtractDownloadTest, ScriptAndPlayerLinksAreDownloadedOnly)
     EXPECT_TRUE(window.Messages().empty());
 }
 
+// A title is shown as its page was read, by the charset of the HTTP header when the page
+// declares none itself, and catalogued in the page's bytes.
+TEST_F(LinkExtractDownloadTest, TitlesAreShownByTheCharsetThePageWasReadBy)
+{
+    const std::string euc = "\xa4\xb5\xa4\xaf\xa4\xe9";   // さくら
+    std::strcpy(PageContentType, "text/html; charset=EUC-JP");
+    LoadPage("<a href=a.mid>" + euc + "</a>");
+
+    ProcessPage();
+
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"さくら"});
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), "0000," + euc + "," + Url("/music/a.mid") + "\r\n");
+}
+
 // Met again, on the same page or another, whatever came of it, a MIDI URL is not fetched
 // again, and says nothing.
 TEST_F(LinkExtractDownloadTest, AMidiUrlIsFetchedOnceARun)
