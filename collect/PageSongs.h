@@ -32,6 +32,9 @@ public:
     // Judges and keeps the song last awaited as DownloadMidi does, with its result.
     SongSave JudgeAwaited(HttpOutcome outcome, int* number);
 
+    // The song slots (SongTemporaryPath) the downloads take: 0 to Slots() - 1.
+    int Slots() const { return connections_; }
+
 private:
     struct Song;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/ArchiveDownload.h"
 #include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "collect/PageSongs.h"
@@ -34,9 +35,9 @@ bool LeadsToAPage(LinkKind kind)
 }
 
 // A link of the page in page order, as its turn takes it once the page's songs are
-// downloading: a base href, a page offered to the stock list, or a song.
+// downloading: a base href, a page offered to the stock list, a song, or an archive of songs.
 struct PageItem {
-    enum Kind { Base, Page, Song };
+    enum Kind { Base, Page, Song, Archive };
     Kind kind;
     std::string url;
     std::string key;
@@ -44,6 +45,21 @@ struct PageItem {
     bool excluded = false;   // a song robots.txt excludes, shown at its turn
     bool queued = false;     // a song downloading
 };
+
+// An archive at its turn, read while the page's songs download, its members coming into the
+// song slot after theirs. 0, or the errno of a member the directory could not take.
+int TakeArchive(const PageItem& item, PageCharset charset, int slot)
+{
+    if (g_searching.load() != 1 || !RobotsAllow(item.url.c_str())) {
+        ForgetMidiLink(item.key.c_str());
+        return 0;
+    }
+    const int storageError = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(),
+                                             charset, RobotsPermit, slot);
+    if (storageError != 0)
+        ForgetMidiLink(item.key.c_str());
+    return storageError;
+}
 
 // The page's items, each at its turn, its songs downloaded side by side once robots.txt
 // has answered for each and judged in page order. A MIDI link is never queued as a page.
@@ -67,6 +83,8 @@ int TakeTurns(std::vector<PageItem>& items, PageCharset charset)
             ComputeBaseDirectory(item.url.c_str());
         } else if (item.kind == PageItem::Page) {
             AddStock(item.url.c_str());
+        } else if (item.kind == PageItem::Archive) {
+            storageError = TakeArchive(item, charset, songs.Slots());
         } else if (g_searching.load() == 1 && item.excluded) {
             ShowRobotsExclusion(item.url.c_str());
         } else if (g_searching.load() == 1 && item.queued) {
@@ -88,7 +106,7 @@ int TakeTurns(std::vector<PageItem>& items, PageCharset charset)
         }
     }
     for (; turn < items.size(); ++turn)
-        if (items[turn].kind == PageItem::Song)
+        if (items[turn].kind == PageItem::Song || items[turn].kind == PageItem::Archive)
             ForgetMidiLink(items[turn].key.c_str());
     return storageError;
 }
@@ -109,7 +127,10 @@ int ProcessPage()
             continue;
         }
         UrlKey(link.url, key);
-        if (!IsMidiLink(key)) {
+        if (IsArchiveLink(key) && !IsMidiLink(key)) {
+            if (g_searching.load() == 1 && MeetMidiLink(key))
+                items.push_back({PageItem::Archive, link.url, key, link.title});
+        } else if (!IsMidiLink(key)) {
             if (LeadsToAPage(link.kind))
                 items.push_back({PageItem::Page, link.url});
         } else if (g_searching.load() == 1 && MeetMidiLink(key)) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <chrono>
 #include <future>
 #include <string>
@@ -13,6 +11,7 @@
 #include "support/RecordingWindow.h"
 #include "support/TestCertificate.h"
 #include "support/TrickleServer.h"
+#include "support/ZlibBytes.h"
 
 namespace {
 
@@ -24,17 +23,7 @@ const char failed[] = "の読み込みに失敗しました。";
 
 std::string Gzipped(const std::string& text)
 {
-    z_stream stream = {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
+    return Compressed(text, 15 + 16);
 }
 
 HttpOutcome GetOnce(const char* url, HttpReceiver& receiver)

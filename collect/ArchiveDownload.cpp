@@ -1,0 +1,205 @@
+#include "collect/ArchiveDownload.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collect/DisplayTitle.h"
+#include "collect/MidiBodyFile.h"
+#include "collect/MidiBodyTest.h"
+#include "collect/SavedNames.h"
+#include "collect/MidiDownload.h"
+#include "collect/SavedSongs.h"
+#include "fetch/HttpGet.h"
+#include "platform/ArchiveReader.h"
+#include "platform/TextConvert.h"
+#include "textutil/TextScan.h"
+#include "textutil/UrlFileType.h"
+
+namespace {
+
+const char* const archiveSuffixes[] = {".lzh", ".lha", ".zip"};
+constexpr FileTypeSuffixes ArchiveFileType{archiveSuffixes, 3};
+
+constexpr std::size_t MostArchiveBytes = 16u << 20;
+constexpr std::size_t MostMemberBytes = 16u << 20;
+constexpr std::size_t MostUnpackedBytes = 64u << 20;
+constexpr int MostEntries = 1000;
+
+// The archive's bytes, from a 2xx response only, up to MostArchiveBytes.
+class ArchiveBody final : public HttpReceiver {
+public:
+    void Opening() override {}
+    bool Opened(const HttpResponse& response) override
+    {
+        refused_ = response.status < 200 || response.status >= 300;
+        return !refused_;
+    }
+    bool Take(const unsigned char* bytes, std::size_t length) override
+    {
+        if (length > MostArchiveBytes - bytes_.size()) {
+            tooLarge_ = true;
+            return false;
+        }
+        bytes_.insert(bytes_.end(), bytes, bytes + length);
+        return true;
+    }
+
+    std::vector<unsigned char> bytes_;
+    bool refused_ = false;
+    bool tooLarge_ = false;
+};
+
+bool IsUtf8(const std::string& bytes)
+{
+    std::string decoded;
+    return DecodeToUtf8("UTF-8", bytes.data(), bytes.size(), &decoded);
+}
+
+// The text after the last "/" or "\" of name, its characters walked as charset's, so that a
+// Shift_JIS character's second byte 0x5C separates nothing.
+std::string LastComponent(const std::string& name, PageCharset charset)
+{
+    const int length = static_cast<int>(name.size());
+    int start = 0;
+    for (int at = 0; at < length; at += CharacterLength(name.data(), length, at, charset))
+        if (name[static_cast<std::size_t>(at)] == '/' || name[static_cast<std::size_t>(at)] == '\\')
+            start = at + 1;
+    return name.substr(static_cast<std::size_t>(start));
+}
+
+// The "\" the reader made "/" where it was a Shift_JIS character's second byte: no
+// character has "/" there.
+std::string WithShiftJisTrailsBack(std::string name)
+{
+    const int length = static_cast<int>(name.size());
+    for (int at = 0; at + 1 < length;) {
+        const unsigned char lead = static_cast<unsigned char>(name[static_cast<std::size_t>(at)]);
+        const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        if (isLead && name[static_cast<std::size_t>(at) + 1] == '/')
+            name[static_cast<std::size_t>(at) + 1] = '\\';
+        at += isLead ? 2 : 1;
+    }
+    return name;
+}
+
+// A member's file name in UTF-8: stored bytes that are valid UTF-8 as UTF-8, else CP932
+// when they decode, else EUC-JP, else Latin-1.
+std::string MemberFileName(const ArchiveEntry& entry)
+{
+    if (entry.nameIsUtf8 || IsUtf8(entry.name))
+        return LastComponent(entry.name, PageCharset::Utf8);
+    std::string decoded;
+    const std::string shiftJis = LastComponent(WithShiftJisTrailsBack(entry.name), PageCharset::ShiftJis);
+    if (DecodeToUtf8("CP932", shiftJis.data(), shiftJis.size(), &decoded))
+        return decoded;
+    const std::string last = LastComponent(entry.name, PageCharset::EucJp);
+    if (DecodeToUtf8("EUC-JP", last.data(), last.size(), &decoded))
+        return decoded;
+    DecodeToUtf8("ISO-8859-1", last.data(), last.size(), &decoded);
+    return decoded;
+}
+
+// "<title> / <name>", name in the page's charset, cut at 255 bytes of whole characters.
+void MemberTitle(const char* title, const std::string& name, PageCharset charset, char* result)
+{
+    std::string encoded = name;
+    const char* charsetName = IconvCharsetName(charset);
+    if (charsetName)
+        EncodeFromUtf8(charsetName, name, &encoded);
+    const std::string whole = std::string(title) + " / " + encoded;
+    const int length = WholeCharacterPrefix(whole.data(), static_cast<int>(whole.size()),
+                                            TextBufferSize - 1, charset);
+    std::memcpy(result, whole.data(), static_cast<std::size_t>(length));
+    result[length] = '\0';
+}
+
+// 0, or the errno of a song the directory could not take.
+int KeepMember(const std::string& memberUrl, const std::string& bytes, const char* title,
+               PageCharset charset, const std::string& name, int slot)
+{
+    std::size_t smf = 0;
+    std::size_t smfLength = 0;
+    if (!FindWholeMidiBody(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &smf,
+                           &smfLength)) {
+        ShowFetchStatus(memberUrl.c_str(), "はMIDIファイルではありません。");
+        return 0;
+    }
+    char temporaryPath[PathBufferSize];
+    SongTemporaryPath(slot, temporaryPath);
+    MidiBodyFile body(temporaryPath);
+    const HttpResponse answer{200, "", "", "", ""};
+    body.Opened(answer);
+    body.Take(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char memberTitle[TextBufferSize];
+    MemberTitle(title, name, charset, memberTitle);
+    int number = 0;
+    const SongSave kept = JudgeDownload({memberUrl.c_str(), memberUrl.c_str(), memberTitle}, HttpComplete,
+                                        body, temporaryPath, &number);
+    if (kept.result == SongSave::Saved)
+        ShowNewSong(memberTitle, charset);
+    return kept.result == SongSave::StorageFailed ? kept.error : 0;
+}
+
+int ReadMembers(ArchiveReader& reader, const char* url, const char* key, const char* title,
+                PageCharset charset, int slot)
+{
+    std::size_t unpacked = 0;
+    ArchiveEntry entry;
+    std::string bytes;
+    for (int entries = 0; entries < MostEntries; ++entries) {
+        const ArchiveStep step = reader.Next(&entry);
+        if (step == ArchiveStep::End)
+            return 0;
+        if (step == ArchiveStep::Failed) {
+            ShowFetchStatus(url, "は展開できませんでした。");
+            return 0;
+        }
+        const std::string name = MemberFileName(entry);
+        if (entry.directory || !EndsWithMidiFileType(name.data(), static_cast<int>(name.size())))
+            continue;
+        const std::string memberUrl = std::string(key) + "#" + name;
+        const std::size_t room = MostUnpackedBytes - unpacked;
+        if (reader.Read(room < MostMemberBytes ? room : MostMemberBytes, &bytes) != MemberData::Read) {
+            ShowFetchStatus(memberUrl.c_str(), "は展開できませんでした。");
+            continue;
+        }
+        unpacked += bytes.size();
+        const int storageError = KeepMember(memberUrl, bytes, title, charset, name, slot);
+        if (storageError != 0)
+            return storageError;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int IsArchiveLink(const char* url)
+{
+    return NamesFileType(url, ArchiveFileType);
+}
+
+int DownloadArchive(const char* url, const char* key, const char* title, PageCharset charset,
+                    HopCheck mayFollow, int slot)
+{
+    if (!IsArchiveLink(key) || IsUrlHeld(key))
+        return 0;
+    ArchiveBody body;
+    const HttpOutcome outcome = RunGetSequence(url, body, mayFollow);
+    if (body.tooLarge_) {
+        ShowFetchStatus(url, "は大きすぎるため保存しませんでした。");
+        return 0;
+    }
+    if (outcome == HttpCut) {
+        ShowFetchStatus(url, "の読み込みに失敗しました。");
+        return 0;
+    }
+    if (body.refused_ || outcome != HttpComplete) {
+        if (ResponseBegan(outcome))
+            ShowFetchStatus(url, "は展開できませんでした。");
+        return 0;
+    }
+    const std::unique_ptr<ArchiveReader> reader = OpenArchive(body.bytes_.data(), body.bytes_.size());
+    return ReadMembers(*reader, url, key, title, charset, slot);
+}

@@ -1,0 +1,151 @@
+// Songs packed in archives: every MIDI member saved and catalogued as a song of its own,
+// under its file name decoded from the archive's bytes, and everything else passed over
+// or told.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "collect/ArchiveDownload.h"
+#include "collect/FoundList.h"
+#include "collect/SavedNames.h"
+#include "support/ArchiveBytes.h"
+#include "support/FixtureServer.h"
+#include "support/RecordingWindow.h"
+#include "support/SmfBytes.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+std::string Song(unsigned char note)
+{
+    const SmfBytes bytes = SmfFile(0, 96, {{0x00, 0x90, note, 0x40, 0x60, 0x80, note, 0x00, 0x00, 0xFF, 0x2F, 0x00}});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const char notMidi[] = "はMIDIファイルではありません。";
+const char notUnpacked[] = "は展開できませんでした。";
+const char same[] = "は保存済みの曲と同じです。";
+
+class ArchiveDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override { CaptureWorkingDirectory(); }
+
+    // The status lines after the archive's own "を読み込みました。".
+    std::vector<std::string> Fetch(const std::string& path, const std::string& title = "Songs",
+                                   PageCharset charset = PageCharset::Utf8)
+    {
+        const std::string url = server.Url(path);
+        DownloadArchive(url.c_str(), url.c_str(), title.c_str(), charset, nullptr, 0);
+        std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+        const auto read = std::find(statuses.begin(), statuses.end(), url + "を読み込みました。");
+        return std::vector<std::string>(read == statuses.end() ? statuses.begin() : read + 1, statuses.end());
+    }
+
+    TempDirectory directory;
+    RecordingWindow window;
+    FixtureServer server;
+};
+
+TEST_F(ArchiveDownloadTest, EachMidiMemberOfAZipIsASong)
+{
+    const SmfBytes riff = RiffMidi({RiffChunk("data", SmfFile(0, 96, {EndOfTrack}))});
+    std::vector<ArchiveMember> members(12);
+    members[0] = {"midi\\\x97\xfb\x8f\x4b.mid", Song(0x40)};   // 練習.mid, CP932, a DOS path
+    members[1] = {"\x83\x5c.MID", Song(0x41)};                  // ソ.MID: 0x5C as a second byte
+    members[2] = {"曲/歌.kar", Song(0x42), true};                // UTF-8 with the flag
+    members[3] = {"\xa4\xb5\xa4\xaf\xa4\xe9.mid", Song(0x43), false, false, false};   // さくら, EUC-JP, from Unix
+    members[4] = {"dir/", ""};
+    members[5] = {"readme.txt", Song(0x44)};
+    members[6] = {"fake.mid", "<html>no song</html>"};
+    members[7] = {"copy.mid", Song(0x40)};
+    members[8] = {"locked.mid", Song(0x45), false, true};
+    members[9] = {"crc.mid", Song(0x46), false, false, true, true};
+    members[10] = {"canon.rmi", std::string(riff.begin(), riff.end())};
+    members[11] = {"packed.midi", Song(0x47), false, false, true, false, true};
+    server.AddPage("/songs.zip", ZipArchive(members), 200, "application/zip");
+    const std::string url = server.Url("/songs.zip");
+
+    EXPECT_EQ(Fetch("/songs.zip"), (std::vector<std::string>{
+                                       url + "#fake.mid" + notMidi, url + "#copy.mid" + same,
+                                       url + "#locked.mid" + notUnpacked, url + "#crc.mid" + notUnpacked}));
+    const std::vector<std::string> names = {"練習.mid", "ソ.MID", "歌.kar", "さくら.mid", "canon.rmi", "packed.midi"};
+    std::string catalogue;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string number = "000" + std::to_string(i);
+        EXPECT_FALSE(ReadFileBytes(directory.File(number + "_" + names[i])).empty()) << names[i];
+        catalogue += number + ",Songs / " + names[i] + "," + url + "#" + names[i] + "\r\n";
+    }
+    EXPECT_EQ(ReadFileBytes(directory.File("0000_練習.mid")), Song(0x40));
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), catalogue);
+    EXPECT_EQ(FoundCount.load(), 6);
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+// An LHA archive's names come in its own bytes, "\" their separator; a title takes the
+// member's name in the page's charset, "?" for what it cannot hold.
+TEST_F(ArchiveDownloadTest, EachMidiMemberOfAnLhaIsASongTitledInThePagesCharset)
+{
+    server.AddPage("/midi.lzh",
+                   LhaArchive({{"\x83\x5c\x83\x93\x83\x4f\\\x97\xfb\x8f\x4b.mid", Song(0x50)},   // ソング\練習.mid
+                               {"\x83\x5c.mid", Song(0x51)},
+                               {"caf\xe9.mid", Song(0x52)},
+                               {"a\\b\\plain.MID", Song(0x53)}}),
+                   200, "application/octet-stream");
+
+    EXPECT_TRUE(Fetch("/midi.lzh", "\x88\xea\x8a\x87", PageCharset::ShiftJis).empty());   // 一括
+
+    const std::string url = server.Url("/midi.lzh");
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,\x88\xea\x8a\x87 / \x97\xfb\x8f\x4b.mid," + url + "#練習.mid\r\n"
+              "0001,\x88\xea\x8a\x87 / \x83\x5c.mid," + url + "#ソ.mid\r\n"
+              "0002,\x88\xea\x8a\x87 / caf?.mid," + url + "#café.mid\r\n"
+              "0003,\x88\xea\x8a\x87 / plain.MID," + url + "#plain.MID\r\n");
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST),
+              (std::vector<std::string>{"一括 / 練習.mid", "一括 / ソ.mid", "一括 / caf?.mid", "一括 / plain.MID"}));
+}
+
+TEST_F(ArchiveDownloadTest, AnArchiveThatCannotBeReadIsToldOnce)
+{
+    server.AddPage("/page.zip", "<html>not an archive</html>");
+    server.AddPage("/huge.zip", std::string((16u << 20) + 1, 'z'), 200, "application/zip");
+    server.AddPage("/empty.zip", ZipArchive({}), 200, "application/zip");
+    for (const auto& [path, outcome] : std::vector<std::pair<std::string, std::string>>{
+             {"/gone.zip", notUnpacked}, {"/page.zip", notUnpacked},
+             {"/huge.zip", "は大きすぎるため保存しませんでした。"}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Fetch(path), std::vector<std::string>{server.Url(path) + outcome});
+    }
+    EXPECT_TRUE(Fetch("/empty.zip").empty());
+    EXPECT_EQ(FoundCount.load(), 0);
+}
+
+// At most 1000 entries, 16 MiB a member and 64 MiB in all are read; the rest goes on.
+TEST_F(ArchiveDownloadTest, TheBoundsSkipWhatCrossesThem)
+{
+    std::vector<ArchiveMember> many;
+    for (int i = 0; i < 999; ++i)
+        many.push_back({"d" + std::to_string(i) + "/", ""});
+    many.push_back({"last.mid", Song(0x60)});
+    many.push_back({"over.mid", Song(0x61)});
+    server.AddPage("/many.zip", ZipArchive(many), 200, "application/zip");
+    EXPECT_TRUE(Fetch("/many.zip").empty());
+
+    const std::string big = Song(0x62) + std::string(15u << 20, '\0');
+    ArchiveMember over{"over16.mid", Song(0x63) + std::string(16u << 20, '\0')};
+    over.deflated = true;
+    std::vector<ArchiveMember> large = {over};
+    for (int i = 0; i < 5; ++i) {
+        ArchiveMember member{"big" + std::to_string(i) + ".mid", big};
+        member.data[20] = static_cast<char>(i);   // bytes of its own
+        member.deflated = true;
+        large.push_back(member);
+    }
+    server.AddPage("/large.zip", ZipArchive(large), 200, "application/zip");
+    const std::string url = server.Url("/large.zip");
+    EXPECT_EQ(Fetch("/large.zip"),
+              (std::vector<std::string>{url + "#over16.mid" + notUnpacked, url + "#big4.mid" + notUnpacked}));
+    EXPECT_EQ(FoundCount.load(), 5);   // last.mid and four of 15 MiB
+}
+
+}  // namespace

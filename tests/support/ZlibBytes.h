@@ -1,0 +1,22 @@
+// Packing test bodies with zlib: raw deflate (window bits -15), as ZIP holds it, or gzip
+// (15 + 16), as a Content-Encoding sends it.
+#pragma once
+
+#include <zlib.h>
+
+#include <string>
+
+inline std::string Compressed(const std::string& text, int windowBits)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
