@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""A TCP proxy on 127.0.0.1 that delays every byte by DELAY seconds in each direction, and
-a new connection by one round trip (2 × DELAY, as its handshake would take), so that a
-loopback server looks as far away as a real one.
+"""A TCP proxy on 127.0.0.1 (or another loopback address) that delays every byte by DELAY
+seconds in each direction, and a new connection by one round trip (2 × DELAY, as its
+handshake would take), so that a server on 127.0.0.1 looks as far away as a real one.
 
-Usage: delay_proxy.py LISTEN_PORT TARGET_PORT DELAY
+Usage: delay_proxy.py LISTEN_PORT TARGET_PORT DELAY [LISTEN_ADDRESS]
 """
 import asyncio
 import sys
 
 listen_port, target_port, delay = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+listen_address = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
 
 
 async def forward(reader, writer):
@@ -53,7 +54,7 @@ async def serve(client_reader, client_writer):
 
 
 async def main():
-    server = await asyncio.start_server(serve, "127.0.0.1", listen_port)
+    server = await asyncio.start_server(serve, listen_address, listen_port)
     async with server:
         await server.serve_forever()
 

@@ -29,6 +29,12 @@ bool IsHeld(const std::string& key, HeldFetch::Kind kind)
     });
 }
 
+std::size_t HeldCount()
+{
+    std::lock_guard<std::mutex> guard(heldLock);
+    return heldFetches.size();
+}
+
 bool MayStartTo(const char* url)
 {
     const int connections = searchConnections.load();
@@ -84,8 +90,8 @@ void FetchAhead()
     const int connections = searchConnections.load();
     if (connections <= 1)
         return;
-    for (const std::string& head : StockHeads(connections)) {
-        if (g_searching.load() != 1)
+    for (const std::string& head : StockHeads(MostHeldFetches)) {
+        if (g_searching.load() != 1 || GetsInFlight() >= connections || HeldCount() >= static_cast<std::size_t>(MostHeldFetches))
             return;
         if (IsHeld(head, HeldFetch::Page))
             continue;

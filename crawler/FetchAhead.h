@@ -41,10 +41,12 @@ struct HeldFetch {
     AheadGet get;
 };
 
-// Made once a pass, after the lists are refreshed: GETs the next SearchConnections() stock
-// heads that are not held yet and that robots.txt allows (an origin not asked yet gets its
-// robots.txt fetched instead), within the limits of SearchConnections() GETs in all and
-// min(2, SearchConnections()) to one origin. Beyond MostHeldFetches the oldest is dropped.
+// Made once a pass, after the lists are refreshed: from the head of the stock list down
+// (its first MostHeldFetches entries), GETs the entries not held yet that robots.txt
+// allows (an origin not asked yet gets its robots.txt fetched instead), while fewer than
+// SearchConnections() GETs run in all and fewer than MostHeldFetches fetches are held,
+// within min(2, SearchConnections()) GETs to one origin. A fetch held beyond
+// MostHeldFetches (its URL having moved down the list) drops the oldest.
 void FetchAhead();
 
 // The held fetch of key, taken out of the cache; null when there is none.

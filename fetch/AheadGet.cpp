@@ -12,7 +12,11 @@ constexpr int ResponsePollMilliseconds = 2;
 
 bool AheadGet::BeganSignal::Opened(const HttpResponse& response)
 {
-    began.store(true);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        began = true;
+    }
+    changed.notify_all();
     return receiver_.Opened(response);
 }
 
@@ -33,11 +37,16 @@ AheadGet::~AheadGet()
         DropGet(transfer_);
 }
 
+// A response that begins is told at once; a request that ends without one (a failure, a
+// redirect) is noticed within ResponsePollMilliseconds.
 bool AheadGet::WaitForResponse()
 {
-    while (!signal_.began.load())
-        if (!transfer_ || WaitForGet(transfer_, ResponsePollMilliseconds))
-            return signal_.began.load();
+    std::unique_lock<std::mutex> guard(signal_.lock);
+    while (!signal_.began) {
+        if (!transfer_ || WaitForGet(transfer_, 0))
+            return signal_.began;
+        signal_.changed.wait_for(guard, std::chrono::milliseconds(ResponsePollMilliseconds));
+    }
     return true;
 }
 

@@ -1,8 +1,9 @@
 // GETs started before their turn, beside others, and a response kept in memory until then.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ private:
         bool Opened(const HttpResponse& response) override;
         bool Take(const unsigned char* bytes, std::size_t length) override;
 
-        std::atomic<bool> began{false};
+        std::mutex lock;
+        std::condition_variable changed;
+        bool began = false;
 
     private:
         HttpReceiver& receiver_;
