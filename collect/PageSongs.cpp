@@ -1,8 +1,6 @@
 #include "collect/PageSongs.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "collect/MidiBodyFile.h"
 #include "collect/SavedNames.h"
@@ -11,7 +9,7 @@
 
 namespace {
 
-constexpr auto RoomPoll = std::chrono::milliseconds(2);
+constexpr int RoomWaitMilliseconds = 100;
 
 }  // namespace
 
@@ -73,9 +71,10 @@ HttpOutcome PageSongs::AwaitNext(HopCheck mayFollow)
 {
     Song& song = *songs_[nextTurn_++];
     while (!song.get) {
+        const unsigned ended = GetsEnded();
         StartWithinLimits();
         if (!song.get)
-            std::this_thread::sleep_for(RoomPoll);
+            WaitForGetsEnded(ended, RoomWaitMilliseconds);
     }
     const HttpOutcome outcome = TakeAheadGet(*song.get, mayFollow);
     StartWithinLimits();

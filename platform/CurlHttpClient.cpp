@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -117,6 +119,8 @@ public:
     void Submit(std::unique_ptr<CurlTransfer> transfer);
     void Wake();
     int InFlight(const std::string* origin);
+    unsigned Ended();
+    void WaitForEnded(unsigned ended, int milliseconds);
     void TrustCertificates(const char* pem);
     void LimitConnections(int connections);
 
@@ -138,6 +142,8 @@ private:
     std::vector<std::unique_ptr<CurlTransfer>> submitted_;
     std::unordered_map<std::string, int> inFlightByOrigin_;
     int inFlight_ = 0;
+    unsigned ended_ = 0;
+    std::condition_variable endedChanged_;
     std::string trusted_;
     int connections_ = 1;
     bool connectionsChanged_ = true;
@@ -191,6 +197,18 @@ int TransferEngine::InFlight(const std::string* origin)
         return inFlight_;
     auto found = inFlightByOrigin_.find(*origin);
     return found == inFlightByOrigin_.end() ? 0 : found->second;
+}
+
+unsigned TransferEngine::Ended()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return ended_;
+}
+
+void TransferEngine::WaitForEnded(unsigned ended, int milliseconds)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    endedChanged_.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return ended_ != ended; });
 }
 
 void TransferEngine::TrustCertificates(const char* pem)
@@ -322,9 +340,11 @@ void TransferEngine::End(CurlTransfer* transfer, CURLcode result)
     {
         std::lock_guard<std::mutex> guard(lock_);
         --inFlight_;
+        ++ended_;
         if (--inFlightByOrigin_[transfer->origin] == 0)
             inFlightByOrigin_.erase(transfer->origin);
     }
+    endedChanged_.notify_all();
     // Counted out first, so that a caller told of the end no longer counts it.
     transfer->Conclude(result);
     auto found = std::find_if(running_.begin(), running_.end(),
@@ -410,6 +430,16 @@ int GetsInFlightTo(const char* url)
     if (!EncodeUrl(url, &encoded, &origin))
         return 0;
     return Engine().InFlight(&origin);
+}
+
+unsigned GetsEnded()
+{
+    return Engine().Ended();
+}
+
+void WaitForGetsEnded(unsigned ended, int milliseconds)
+{
+    Engine().WaitForEnded(ended, milliseconds);
 }
 
 void LimitConnections(int connections)

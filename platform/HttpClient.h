@@ -73,6 +73,10 @@ void DropGet(HttpTransfer* transfer);
 // The GETs not yet ended (drains included), in all and to url's origin (scheme, host, port).
 int GetsInFlight();
 int GetsInFlightTo(const char* url);
+// How many GETs have ended so far (drains included); waits up to milliseconds until more
+// than ended have, so that a caller waiting for room need not poll.
+unsigned GetsEnded();
+void WaitForGetsEnded(unsigned ended, int milliseconds);
 
 // At most connections connections open at once (1 until set), min(2, connections) of them
 // to one host; GETs beyond wait for one.
