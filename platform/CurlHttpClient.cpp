@@ -4,6 +4,7 @@
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -156,7 +157,11 @@ TransferEngine::TransferEngine()
 {
     if (!CurlInitialised() || !(multi_ = curl_multi_init()))
         return;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        // Named apart from the program's own threads, as the libraries name theirs.
+        pthread_setname_np(pthread_self(), "http-client");
+        Run();
+    });
 }
 
 TransferEngine::~TransferEngine()
