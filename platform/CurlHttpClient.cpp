@@ -26,6 +26,11 @@ struct HttpTransfer {
 namespace {
 
 constexpr int IdlePollMilliseconds = 1000;
+// Waking a sleeping thread costs tens of microseconds on a loaded machine, as much as a
+// whole GET to a near server. The two hand-offs of a GET (the caller's start to this
+// thread, its end back) so look out this long before they sleep: the caller for its GET's
+// end, this thread, after a GET has ended, for the next start its caller mostly makes at once.
+constexpr auto LookOutBeforeSleep = std::chrono::microseconds(200);
 
 std::atomic<int> abortRequested{0};
 std::atomic<int> interruptRequested{0};
@@ -132,11 +137,13 @@ private:
     void EndFinished();
     void EndOnRequest();
     void End(CurlTransfer* transfer, CURLcode result);
+    int PollWait() const;
     CURL* TakeEasyHandle();
 
     CURLM* multi_ = nullptr;
     std::vector<CURL*> idleHandles_;
     std::vector<std::unique_ptr<CurlTransfer>> running_;
+    std::chrono::steady_clock::time_point lastEnd_;
     bool quit_ = false;
 
     std::mutex lock_;   // guards what follows
@@ -261,11 +268,19 @@ void TransferEngine::Run()
         for (size_t i = running_.size(); i-- > 0;)
             if (running_[i]->limits.Exceeded(running_[i]->received))
                 End(running_[i].get(), CURLE_OPERATION_TIMEDOUT);
-        const int wait = running_.empty() ? IdlePollMilliseconds : TransferLimits::PollInterval();
-        curl_multi_poll(multi_, nullptr, 0, wait, nullptr);
+        curl_multi_poll(multi_, nullptr, 0, PollWait(), nullptr);
     }
     while (!running_.empty())
         End(running_.back().get(), CURLE_ABORTED_BY_CALLBACK);
+}
+
+// Every pass of the loop looks at what a wakeup may have signalled, so polling without
+// sleeping misses none.
+int TransferEngine::PollWait() const
+{
+    if (std::chrono::steady_clock::now() - lastEnd_ < LookOutBeforeSleep)
+        return 0;
+    return running_.empty() ? IdlePollMilliseconds : TransferLimits::PollInterval();
 }
 
 CURL* TransferEngine::TakeEasyHandle()
@@ -350,6 +365,7 @@ void TransferEngine::End(CurlTransfer* transfer, CURLcode result)
             inFlightByOrigin_.erase(transfer->origin);
     }
     endedChanged_.notify_all();
+    lastEnd_ = std::chrono::steady_clock::now();
     // Counted out first, so that a caller told of the end no longer counts it.
     transfer->Conclude(result);
     auto found = std::find_if(running_.begin(), running_.end(),
@@ -405,6 +421,12 @@ HttpOutcome FinishGet(HttpTransfer* transfer)
     HttpOutcome outcome = HttpCannotOpen;
     {
         GetEnd& end = *transfer->end;
+        const auto lookOutStart = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - lookOutStart < LookOutBeforeSleep) {
+            std::lock_guard<std::mutex> guard(end.lock);
+            if (end.ended)
+                break;
+        }
         std::unique_lock<std::mutex> guard(end.lock);
         end.changed.wait(guard, [&end] { return end.ended; });
         outcome = end.outcome;
