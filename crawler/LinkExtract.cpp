@@ -46,6 +46,27 @@ struct PageItem {
     bool queued = false;     // a song downloading
 };
 
+// The items of the page being taken, the first pageItemCount of pageItems. The items are
+// kept from page to page, up to KeptPageItems of them, so that their texts' storage is
+// reused rather than allocated again for every link.
+constexpr std::size_t KeptPageItems = 8192;
+std::vector<PageItem> pageItems;
+std::size_t pageItemCount = 0;
+
+// Makes the next item of the page: kind with url, and key and title for a song or archive.
+void AddPageItem(PageItem::Kind kind, const char* url, const char* key = "", const char* title = "")
+{
+    if (pageItemCount == pageItems.size())
+        pageItems.emplace_back();
+    PageItem& item = pageItems[pageItemCount++];
+    item.kind = kind;
+    item.url.assign(url);
+    item.key.assign(key);
+    item.title.assign(title);
+    item.excluded = false;
+    item.queued = false;
+}
+
 // An archive at its turn, read while the page's songs download, its members coming into the
 // song slot after theirs. 0, or the errno of a member the directory could not take.
 int TakeArchive(const PageItem& item, PageCharset charset, int slot)
@@ -66,10 +87,11 @@ int TakeArchive(const PageItem& item, PageCharset charset, int slot)
 // After a stop request no song is judged, and none not judged is counted as met any
 // longer, so a later search fetches it; nor is one the directory could not take, and the
 // page ends there. 0, or the errno of a song the directory could not take.
-int TakeTurns(std::vector<PageItem>& items, PageCharset charset)
+int TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
 {
     PageSongs songs(SearchConnections());
-    for (PageItem& item : items) {
+    for (std::size_t i = 0; i < count; ++i) {
+        PageItem& item = items[i];
         if (item.kind != PageItem::Song)
             continue;
         item.excluded = !RobotsPermit(item.url.c_str());
@@ -77,7 +99,7 @@ int TakeTurns(std::vector<PageItem>& items, PageCharset charset)
     }
     int storageError = 0;
     std::size_t turn = 0;
-    for (; turn < items.size() && storageError == 0; ++turn) {
+    for (; turn < count && storageError == 0; ++turn) {
         const PageItem& item = items[turn];
         if (item.kind == PageItem::Base) {
             ComputeBaseDirectory(item.url.c_str());
@@ -105,7 +127,7 @@ int TakeTurns(std::vector<PageItem>& items, PageCharset charset)
             ForgetMidiLink(item.key.c_str());
         }
     }
-    for (; turn < items.size(); ++turn)
+    for (; turn < count; ++turn)
         if (items[turn].kind == PageItem::Song || items[turn].kind == PageItem::Archive)
             ForgetMidiLink(items[turn].key.c_str());
     return storageError;
@@ -120,24 +142,26 @@ int ProcessPage()
     ResolvedLinkReader reader(PageUrl[0] ? PageUrl : CurrentRequest, PageBuffer, length, charset);
     ResolvedLink link;
     char key[TextBufferSize];
-    std::vector<PageItem> items;
+    pageItemCount = 0;
     while (reader.Next(&link)) {
         if (link.kind == LinkKind::Base) {
-            items.push_back({PageItem::Base, link.url});
+            AddPageItem(PageItem::Base, link.url);
             continue;
         }
         UrlKey(link.url, key);
         if (IsArchiveLink(key) && !IsMidiLink(key)) {
             if (g_searching.load() == 1 && MeetMidiLink(key))
-                items.push_back({PageItem::Archive, link.url, key, link.title});
+                AddPageItem(PageItem::Archive, link.url, key, link.title);
         } else if (!IsMidiLink(key)) {
             if (LeadsToAPage(link.kind))
-                items.push_back({PageItem::Page, link.url});
+                AddPageItem(PageItem::Page, link.url);
         } else if (g_searching.load() == 1 && MeetMidiLink(key)) {
-            items.push_back({PageItem::Song, link.url, key, link.title});
+            AddPageItem(PageItem::Song, link.url, key, link.title);
         }
     }
-    const int storageError = TakeTurns(items, charset);
+    const int storageError = TakeTurns(pageItems.data(), pageItemCount, charset);
+    if (pageItems.size() > KeptPageItems)
+        pageItems.resize(KeptPageItems);
     SortStock();
     CheckHeap();
     return storageError;
