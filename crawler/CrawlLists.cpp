@@ -24,6 +24,8 @@ std::atomic<int> VisitedCount{0};
 char CurrentUrl[256];
 signed char CurrentScore = 0;
 char CurrentRequest[256];
+char CurrentTitle[256];
+PageCharset CurrentTitleCharset = PageCharset::Utf8;
 
 namespace {
 
@@ -40,6 +42,7 @@ void FreeEntry(const StockEntry& entry)
 {
     std::free(entry.url);
     std::free(entry.request);
+    std::free(entry.title);
 }
 
 // A request is kept apart only when it differs from the key.
@@ -48,9 +51,14 @@ char* RequestBlock(const char* url, const char* request)
     return request && std::strcmp(request, url) != 0 ? NewTextBlock(request) : nullptr;
 }
 
-void CopyUrl(const char* url, char* destination)
+char* TitleBlock(const char* title)
 {
-    std::strncpy(destination, url, 255);
+    return title && title[0] ? NewTextBlock(title) : nullptr;
+}
+
+void CopyText(const char* text, char* destination)
+{
+    std::strncpy(destination, text, 255);
     destination[255] = '\0';
 }
 
@@ -80,8 +88,10 @@ void TakeNextUrl()
     const int count = StockCount.load(std::memory_order_relaxed);
     if (count < 1)
         return;
-    CopyUrl(StockList[0].url, CurrentUrl);
-    CopyUrl(StockList[0].request ? StockList[0].request : StockList[0].url, CurrentRequest);
+    CopyText(StockList[0].url, CurrentUrl);
+    CopyText(StockList[0].request ? StockList[0].request : StockList[0].url, CurrentRequest);
+    CopyText(StockList[0].title ? StockList[0].title : "", CurrentTitle);
+    CurrentTitleCharset = StockList[0].titleCharset;
     CurrentScore = StockList[0].score;
     stockIndex.Remove(StockList[0].url);
     FreeEntry(StockList[0]);
@@ -92,7 +102,8 @@ void TakeNextUrl()
 }
 
 // The slot past the cap holds at most one uncounted entry; a new one replaces it.
-void AppendStock(const char* url, signed char score, const char* request)
+void AppendStock(const char* url, signed char score, const char* request, const char* title,
+                 PageCharset titleCharset)
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     char* block = NewTextBlock(url);
@@ -101,7 +112,7 @@ void AppendStock(const char* url, signed char score, const char* request)
     const int count = StockCount.load(std::memory_order_relaxed);
     if (count == ListCap)
         FreeEntry(StockList[ListCap]);
-    StockList[count] = {block, score, RequestBlock(url, request)};
+    StockList[count] = {block, score, RequestBlock(url, request), TitleBlock(title), titleCharset};
     if (count < ListCap) {
         stockIndex.Insert(block);
         StockCount.store(count + 1, std::memory_order_release);
@@ -119,6 +130,7 @@ int AppendUnscoredStock(const char* url)
         return 0;
     StockList[count].url = block;
     StockList[count].request = nullptr;
+    StockList[count].title = nullptr;
     stockIndex.Insert(block);
     StockCount.store(count + 1, std::memory_order_release);
     return 1;
@@ -164,7 +176,8 @@ void ReturnCurrentUrl()
         return;
     for (int i = count; i > 0; --i)
         StockList[i] = StockList[i - 1];
-    StockList[0] = {block, CurrentScore, RequestBlock(CurrentUrl, CurrentRequest)};
+    StockList[0] = {block, CurrentScore, RequestBlock(CurrentUrl, CurrentRequest), TitleBlock(CurrentTitle),
+                    CurrentTitleCharset};
     stockIndex.Insert(block);
     StockCount.store(count + 1, std::memory_order_release);
 }
@@ -246,7 +259,7 @@ void ResetSearchLists()
     for (int i = 0; i < visitedCount; ++i)
         std::free(VisitedList[i]);
     for (StockEntry& entry : StockList)
-        entry = {nullptr, entry.score, nullptr};
+        entry = {nullptr, entry.score, nullptr, nullptr, PageCharset::Utf8};
     std::fill(std::begin(VisitedList), std::end(VisitedList), nullptr);
     stockIndex.Clear();
     visitedSet.Clear();

@@ -34,6 +34,12 @@ bool LeadsToAPage(LinkKind kind)
            kind == LinkKind::Iframe;
 }
 
+// A frame's page has no link title.
+bool IsFrame(LinkKind kind)
+{
+    return kind == LinkKind::Frame || kind == LinkKind::Iframe;
+}
+
 // A link of the page in page order, as its turn takes it once the page's songs are
 // downloading: a base href, a page offered to the stock list, a song, or an archive of songs.
 struct PageItem {
@@ -104,7 +110,7 @@ int TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
         if (item.kind == PageItem::Base) {
             ComputeBaseDirectory(item.url.c_str());
         } else if (item.kind == PageItem::Page) {
-            AddStock(item.url.c_str());
+            AddStock(item.url.c_str(), item.title.c_str(), charset);
         } else if (item.kind == PageItem::Archive) {
             storageError = TakeArchive(item, charset, songs.Slots());
         } else if (g_searching.load() == 1 && item.excluded) {
@@ -154,7 +160,7 @@ int ProcessPage()
                 AddPageItem(PageItem::Archive, link.url, key, link.title);
         } else if (!IsMidiLink(key)) {
             if (LeadsToAPage(link.kind))
-                AddPageItem(PageItem::Page, link.url);
+                AddPageItem(PageItem::Page, link.url, "", IsFrame(link.kind) ? "" : link.title);
         } else if (g_searching.load() == 1 && MeetMidiLink(key)) {
             AddPageItem(PageItem::Song, link.url, key, link.title);
         }

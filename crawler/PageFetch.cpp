@@ -88,7 +88,7 @@ HttpOutcome TakeHeldPage(HeldFetch& held, HttpReceiver& receiver)
 
 }  // namespace
 
-HttpOutcome FetchPage(const char* url)
+HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleCharset)
 {
     PageUrl[0] = '\0';
     PageContentType[0] = '\0';
@@ -98,7 +98,7 @@ HttpOutcome FetchPage(const char* url)
     bytesWritten = std::max(bytesWritten, receiver.Length());
     PageSongStorageError = 0;
     if (receiver.song) {
-        const SongSave kept = KeepSongAnswer(url, receiver.songName, *receiver.song, outcome);
+        const SongSave kept = KeepSongAnswer(url, {linkTitle, titleCharset}, receiver.songName, *receiver.song, outcome);
         if (kept.result == SongSave::StorageFailed)
             PageSongStorageError = kept.error;
         PageLength = 0;

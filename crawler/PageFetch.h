@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fetch/HttpGet.h"
+#include "textutil/PageCharset.h"
 
 // Text of the page last fetched; its last byte is always 0.
 extern char PageBuffer[PageBufferSize];
@@ -17,5 +18,6 @@ extern char PageContentType[256];
 extern int PageSongStorageError;
 
 // Fetches url into PageBuffer and shows its text; gives how the GET went. Each redirect's
-// hop is asked of its robots.txt before it is requested.
-HttpOutcome FetchPage(const char* url);
+// hop is asked of its robots.txt before it is requested. linkTitle ("" for none), in the
+// bytes of a page of titleCharset, titles the song url may answer with.
+HttpOutcome FetchPage(const char* url, const char* linkTitle = "", PageCharset titleCharset = PageCharset::Utf8);

@@ -112,13 +112,24 @@ private:
     std::size_t at_ = 0;
 };
 
-// "LENGTH URL\n" after a record's start.
+// "LENGTH URL\n" (or a title) after a record's start.
 bool TakeUrl(Cursor* cursor, std::string* url)
 {
     long length = 0;
     return cursor->Number(0, TextBufferSize - 1, &length) && cursor->Literal(" ") &&
            cursor->Take(static_cast<std::size_t>(length), url) &&
            url->find('\0') == std::string::npos && cursor->Literal("\n");
+}
+
+// "CHARSET LENGTH TITLE\n" after "t "; a title is never empty.
+bool TakeTitle(Cursor* cursor, SearchSnapshot::Stock* entry)
+{
+    long charset = 0;
+    if (!cursor->Number(0, static_cast<long>(PageCharset::SingleByte), &charset) || !cursor->Literal(" ") ||
+        !TakeUrl(cursor, &entry->title))
+        return false;
+    entry->titleCharset = static_cast<PageCharset>(charset);
+    return !entry->title.empty();
 }
 
 bool ParseRecords(Cursor* cursor, SearchSnapshot* snapshot)
@@ -130,6 +141,8 @@ bool ParseRecords(Cursor* cursor, SearchSnapshot* snapshot)
             !cursor->Literal(" ") || !TakeUrl(cursor, &entry.url))
             return false;
         entry.score = static_cast<signed char>(score);
+        if (cursor->Literal("t ") && !TakeTitle(cursor, &entry))
+            return false;
         snapshot->stock.push_back(std::move(entry));
     }
     while (cursor->Literal("v ")) {
@@ -155,7 +168,8 @@ SearchSnapshot CurrentSearch()
     const int stockCount = StockCount.load(std::memory_order_relaxed);
     const int visitedCount = VisitedCount.load(std::memory_order_relaxed);
     for (int i = 0; i < stockCount; ++i)
-        snapshot.stock.push_back({StockList[i].url, StockList[i].score});
+        snapshot.stock.push_back({StockList[i].url, StockList[i].score,
+                                  StockList[i].title ? StockList[i].title : "", StockList[i].titleCharset});
     for (int i = 0; i < visitedCount; ++i)
         snapshot.visited.emplace_back(VisitedList[i]);
     snapshot.visitedHashes = VisitedHashes();
@@ -185,8 +199,12 @@ SearchRestore ReadSearchFile(std::string* bytes)
 std::string SearchFileBytes(const SearchSnapshot& snapshot)
 {
     std::string records;
-    for (const SearchSnapshot::Stock& entry : snapshot.stock)
+    for (const SearchSnapshot::Stock& entry : snapshot.stock) {
         AppendRecord(&records, ("s " + std::to_string(entry.score) + " ").c_str(), entry.url);
+        if (!entry.title.empty())
+            AppendRecord(&records, ("t " + std::to_string(static_cast<int>(entry.titleCharset)) + " ").c_str(),
+                         entry.title);
+    }
     for (const std::string& url : snapshot.visited)
         AppendRecord(&records, "v ", url);
     char hashRecord[sizeof "h 0123456789abcdef\n"];
@@ -237,7 +255,7 @@ SearchRestore RestoreSearch()
         std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
         ResetSearchLists();
         for (const SearchSnapshot::Stock& entry : snapshot.stock)
-            AppendStock(entry.url.c_str(), entry.score);
+            AppendStock(entry.url.c_str(), entry.score, nullptr, entry.title.c_str(), entry.titleCharset);
         for (const std::string& url : snapshot.visited)
             AppendVisited(url.c_str());
         for (const uint64_t hash : snapshot.visitedHashes)

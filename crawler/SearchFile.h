@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "textutil/PageCharset.h"
+
 extern const char SearchFileName[];   // ".tunehound-search"
 
 struct SearchSnapshot {
     struct Stock {
         std::string url;
         signed char score;
+        std::string title = std::string();   // its link's, "" for none
+        PageCharset titleCharset = PageCharset::Utf8;
     };
     std::vector<Stock> stock;
     std::vector<std::string> visited;
@@ -25,13 +29,15 @@ constexpr std::size_t MostSavedVisitedHashes = 2000000;
 
 // The file's bytes: a header line "tunehound-search 1 LENGTH SHA256" giving the length
 // and the SHA-256 digest (hex) of the records after it, one "s SCORE LENGTH URL" line for
-// each stock entry in order, then one "v LENGTH URL" line for each visited one, then one
+// each stock entry in order, each followed by a "t CHARSET LENGTH TITLE" line when the entry
+// has a link title (CHARSET the PageCharset's number; a file may have none of these lines),
+// then one "v LENGTH URL" line for each visited one, then one
 // "h HASH" line (16 lower-case hex digits) for each hash of the visited set. Lengths are in
 // bytes, so a URL may hold any byte but NUL.
 std::string SearchFileBytes(const SearchSnapshot& snapshot);
 
 // true when bytes are exactly such a file, with no list longer than the crawl lists'
-// ListCap, no URL longer than 255 bytes and at most MostSavedVisitedHashes hashes; snapshot
+// ListCap, no URL or title longer than 255 bytes and at most MostSavedVisitedHashes hashes; snapshot
 // then holds its lists.
 bool ParseSearchFile(const char* bytes, std::size_t length, SearchSnapshot* snapshot);
 

@@ -73,7 +73,7 @@ int RunOnePass()
     AddVisited();
     int storageError = 0;
     if (RobotsAllow(CurrentRequest)) {
-        const HttpOutcome outcome = FetchPage(CurrentRequest);
+        const HttpOutcome outcome = FetchPage(CurrentRequest, CurrentTitle, CurrentTitleCharset);
         if (outcome == HttpStopped) {
             ReturnCurrentUrl();
         } else {

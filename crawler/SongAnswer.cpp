@@ -51,8 +51,8 @@ const char* FirstSlotPath(char* path)
 SongAnswerFile::SongAnswerFile() : body(FirstSlotPath(temporaryPath)) {}
 
 // The catalogue names the song's file after the "#" when it is not the URL's own.
-SongSave KeepSongAnswer(const char* url, const char* dispositionName, SongAnswerFile& song,
-                        HttpOutcome outcome)
+SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* dispositionName,
+                        SongAnswerFile& song, HttpOutcome outcome)
 {
     char normal[TextBufferSize];
     if (!NormaliseUrl(url, normal))
@@ -62,13 +62,18 @@ SongSave KeepSongAnswer(const char* url, const char* dispositionName, SongAnswer
     char savedUrl[2 * TextBufferSize];
     std::snprintf(savedUrl, sizeof savedUrl, dispositionName[0] ? "%s#%s" : "%s", key, dispositionName);
     char title[TextBufferSize];
-    if (dispositionName[0])
+    PageCharset titleCharset = PageCharset::Utf8;
+    if (linkTitle.text[0]) {
+        std::snprintf(title, sizeof title, "%s", linkTitle.text);
+        titleCharset = linkTitle.charset;
+    } else if (dispositionName[0]) {
         std::snprintf(title, sizeof title, "%s", dispositionName);
-    else
+    } else {
         FileNameOfUrl(key, title);
+    }
     int number = 0;
     const SongSave kept = JudgeDownload({url, savedUrl, title}, outcome, song.body, song.temporaryPath, &number);
     if (kept.result == SongSave::Saved)
-        ShowNewSong(title, PageCharset::Utf8);
+        ShowNewSong(title, titleCharset);
     return kept;
 }

@@ -7,6 +7,7 @@
 #include "collect/MidiDownload.h"
 #include "collect/SavedNames.h"
 #include "platform/HttpClient.h"
+#include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
 
 // A song answer's body on its way into the temporary file of the first song slot: the page
@@ -21,8 +22,15 @@ struct SongAnswerFile {
 // empty when none); true when the headers say the answer is a song.
 bool IsSongByHeaders(const HttpResponse& response, char* name);
 
+// The title of the link that led to a page URL ("" for none), in the bytes of its page.
+struct SongAnswerTitle {
+    const char* text;
+    PageCharset charset;
+};
+
 // After the GET of the page URL url that ended with outcome: the song judged and, when new,
 // saved under the Content-Disposition's name (then catalogued as key#name, the key being
-// url's without its session ids), else under the URL's, and catalogued under that name.
-SongSave KeepSongAnswer(const char* url, const char* dispositionName, SongAnswerFile& song,
-                        HttpOutcome outcome);
+// url's without its session ids), else under the URL's, and catalogued under linkTitle,
+// else under that name.
+SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* dispositionName,
+                        SongAnswerFile& song, HttpOutcome outcome);

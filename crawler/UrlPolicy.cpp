@@ -81,7 +81,7 @@ StockEntry sortScratch[ListSlots];
 
 // A full stock list takes no more: an add would only replace the entry past the cap, which
 // nothing reads, so the tests are not worth making.
-void AddStock(const char* link)
+void AddStock(const char* link, const char* title, PageCharset titleCharset)
 {
     if (StockCount.load() >= ListCap)
         return;
@@ -94,7 +94,7 @@ void AddStock(const char* link)
         return;
     const unsigned long long markers = UrlMarkers.FoundIn(url);
     if ((markers & JavaScriptMarkers) == 0 && NotMediaFile(url) == 1 && TakeQueryVariant(url))
-        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)), link);
+        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)), link, title, titleCharset);
 }
 
 int IsAdmissible(const char* url)

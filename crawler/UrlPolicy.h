@@ -1,10 +1,13 @@
 // Which URLs may enter the stock list, the priority each one carries, and the visiting order.
 #pragma once
 
+#include "textutil/PageCharset.h"
+
 // Appends the key of link (UrlKey.h), a resolved link, with its score, and link as its
 // request, when the key is admissible, not a trap URL, and not one more variant of a path
-// the search has offered MostQueryVariants of (QueryVariants.h).
-void AddStock(const char* link);
+// the search has offered MostQueryVariants of (QueryVariants.h). title is the link's title
+// (null or "" for none) in the bytes of its page, of titleCharset.
+void AddStock(const char* link, const char* title = nullptr, PageCharset titleCharset = PageCharset::Utf8);
 
 int IsAdmissible(const char* url);
 int NotMediaFile(const char* url);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,11 +27,12 @@ namespace {
 
 const char damagedText[] = "前回の探索リストを読めませんでした。";
 
-std::vector<std::pair<std::string, int>> Entries(const std::vector<SearchSnapshot::Stock>& stock)
+// url, score, title and the title's charset.
+std::vector<std::tuple<std::string, int, std::string, PageCharset>> Entries(const std::vector<SearchSnapshot::Stock>& stock)
 {
-    std::vector<std::pair<std::string, int>> entries;
+    std::vector<std::tuple<std::string, int, std::string, PageCharset>> entries;
     for (const SearchSnapshot::Stock& entry : stock)
-        entries.emplace_back(entry.url, entry.score);
+        entries.emplace_back(entry.url, entry.score, entry.title, entry.titleCharset);
     return entries;
 }
 
@@ -52,15 +54,21 @@ std::vector<std::string> VisitedUrls()
 TEST(SearchFileBytesTest, RecordsGiveEachUrlByLengthSoAnyByteButNulComesBack)
 {
     const SearchSnapshot snapshot = {
-        {{"http://h/a.html", 4}, {"", -128}, {"a b\nc\r\xff,", 127}, {std::string(255, 'u'), 0}},
+        {{"http://h/a.html", 4, "\x82\xb3\x82\xad\x82\xe7", PageCharset::ShiftJis},
+         {"", -128},
+         {"a b\nc\r\xff,", 127, "t 1 2 x\ny", PageCharset::Utf8},
+         {std::string(255, 'u'), 0, std::string(255, 't'), PageCharset::SingleByte}},
         {"http://h/", "v 3 x\n"},
         {0x0123456789abcdefull, 0, ~0ull},
     };
     const std::string bytes = SearchFileBytes(snapshot);
     const std::string records = "s 4 15 http://h/a.html\n"
+                                "t 1 6 \x82\xb3\x82\xad\x82\xe7\n"
                                 "s -128 0 \n"
                                 "s 127 8 a b\nc\r\xff,\n"
+                                "t 0 9 t 1 2 x\ny\n"
                                 "s 0 255 " + std::string(255, 'u') + "\n"
+                                "t 3 255 " + std::string(255, 't') + "\n"
                                 "v 9 http://h/\n"
                                 "v 6 v 3 x\n\n"
                                 "h 0123456789abcdef\n"
@@ -73,6 +81,14 @@ TEST(SearchFileBytesTest, RecordsGiveEachUrlByLengthSoAnyByteButNulComesBack)
     EXPECT_EQ(Entries(parsed.stock), Entries(snapshot.stock));
     EXPECT_EQ(parsed.visited, snapshot.visited);
     EXPECT_EQ(parsed.visitedHashes, snapshot.visitedHashes);
+
+    // A file written before stock entries had titles reads with none.
+    const std::string older = WithHeader("s 2 15 http://h/a.html\ns 1 15 http://h/b.html\nv 9 http://h/\n");
+    ASSERT_TRUE(ParseSearchFile(older.data(), older.size(), &parsed));
+    EXPECT_EQ(Entries(parsed.stock),
+              (std::vector<std::tuple<std::string, int, std::string, PageCharset>>{
+                  {"http://h/a.html", 2, "", PageCharset::Utf8}, {"http://h/b.html", 1, "", PageCharset::Utf8}}));
+    EXPECT_EQ(parsed.visited, std::vector<std::string>{"http://h/"});
 }
 
 class SearchFileTest : public StartedProgramFixture {
@@ -111,6 +127,12 @@ TEST_F(SearchFileTest, DamagedAndForeignFilesAreIgnoredWithOneStatusLine)
         {"a URL of 256 bytes", WithHeader("v 256 " + std::string(256, 'u') + "\n")},
         {"a URL shorter than its length", WithHeader("v 9 abc\n")},
         {"a URL with a NUL", WithHeader(std::string("v 3 a\0c\n", 8))},
+        {"a title without its entry", WithHeader("t 0 3 abc\ns 1 3 abc\n")},
+        {"a title after visited", WithHeader("s 1 3 abc\nv 3 abc\nt 0 3 abc\n")},
+        {"two titles of one entry", WithHeader("s 1 3 abc\nt 0 1 a\nt 0 1 b\n")},
+        {"an empty title", WithHeader("s 1 3 abc\nt 0 0 \n")},
+        {"an unknown charset", WithHeader("s 1 3 abc\nt 4 1 a\n")},
+        {"a title of 256 bytes", WithHeader("s 1 3 abc\nt 0 256 " + std::string(256, 't') + "\n")},
         {"stock after visited", WithHeader("v 3 abc\ns 1 3 abc\n")},
         {"a record without its line end", WithHeader("v 3 abc")},
         {"more stock than the list holds", [] {
@@ -149,11 +171,20 @@ TEST_F(SearchFileTest, ARestoreReplacesBothListsAndShowsTheStock)
     AddUrls({"http://h/replaced.html"});
     const std::string older = "http://h/older.html";
     WriteFileText(SearchFileName,
-                  SearchFileBytes({{{"http://h/b.html", 4}, {"http://h/a.html", 1}},
+                  SearchFileBytes({{{"http://h/b.html", 4, "\xa4\xb5", PageCharset::EucJp}, {"http://h/a.html", 1}},
                                    {"http://h/"},
                                    {VisitedSet::Hash(older.c_str())}}));
 
     EXPECT_EQ(RestoreSearch(), SearchRestored);
+
+    ASSERT_NE(StockList[0].title, nullptr);
+    EXPECT_STREQ(StockList[0].title, "\xa4\xb5");
+    EXPECT_EQ(StockList[0].titleCharset, PageCharset::EucJp);
+    EXPECT_EQ(StockList[1].title, nullptr);
+    ASSERT_EQ(SaveSearch(), 0);
+    EXPECT_EQ(Entries(Saved().stock),
+              (std::vector<std::tuple<std::string, int, std::string, PageCharset>>{
+                  {"http://h/b.html", 4, "\xa4\xb5", PageCharset::EucJp}, {"http://h/a.html", 1, "", PageCharset::Utf8}}));
 
     EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://h/b.html", "http://h/a.html"}));
     EXPECT_EQ(StockScores(), (std::vector<int>{4, 1}));

@@ -2,13 +2,19 @@
 // download is, and never read as a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "collect/Catalogue.h"
 #include "collect/FoundList.h"
 #include "collect/SavedNames.h"
+#include "crawler/CrawlLists.h"
+#include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
+#include "crawler/SearchLoop.h"
+#include "crawler/UrlResolve.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
 #include "support/SmfBytes.h"
@@ -16,6 +22,14 @@
 #include "textutil/ContentDisposition.h"
 
 namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+const char sakuraShiftJis[] = "\x82\xb3\x82\xad\x82\xe7";   // さくら
 
 TEST(ContentDisposition, GivesTheFileNamesLastComponent)
 {
@@ -59,6 +73,8 @@ protected:
     FixtureServer server;
 };
 
+// Typed URLs have no link title: each is titled by its Content-Disposition name, else its
+// file name; a link's title, kept in the page's bytes, wins over both.
 TEST_F(SongAnswerTest, ASongAnsweringAPageUrlIsKeptAndNotReadAsAPage)
 {
     const std::string song = FixtureSongBytes(0x40);
@@ -68,39 +84,90 @@ TEST_F(SongAnswerTest, ASongAnsweringAPageUrlIsKeptAndNotReadAsAPage)
                          "attachment; filename*=UTF-8''%E7%B7%B4%E7%BF%92.MID");
     server.AddPage("/tune.cgi", FixtureSongBytes(0x42), 200, "Audio/X-MIDI; charset=x");
     server.AddPage("/sniffed.html", std::string(riff.begin(), riff.end()), 200, "text/html");
+    server.AddAttachment("/linked.php", FixtureSongBytes(0x43), "audio/midi", "attachment; filename=linked.mid");
+    server.AddPage("/linked.cgi", FixtureSongBytes(0x44), 200, "audio/midi");
     const struct {
         std::string path;
         std::string name;   // saved as 000N_name
         std::string catalogued;
+        std::string linkTitle;   // in Shift_JIS; "" for a typed URL
+        std::string shown;
     } cases[] = {
-        {"/download.php?id=7", "etude.mid", server.Url("/download.php?id=7") + "#etude.mid"},
-        {"/get", "練習.MID", server.Url("/get") + "#練習.MID"},
-        {"/tune.cgi", "tune.cgi", server.Url("/tune.cgi")},
-        {"/sniffed.html", "sniffed.html", server.Url("/sniffed.html")},
+        {"/download.php?id=7", "etude.mid", server.Url("/download.php?id=7") + "#etude.mid", "", "etude.mid"},
+        {"/get", "練習.MID", server.Url("/get") + "#練習.MID", "", "練習.MID"},
+        {"/tune.cgi", "tune.cgi", server.Url("/tune.cgi"), "", "tune.cgi"},
+        {"/sniffed.html", "sniffed.html", server.Url("/sniffed.html"), "", "sniffed.html"},
+        {"/linked.php", "linked.mid", server.Url("/linked.php") + "#linked.mid", sakuraShiftJis, "さくら"},
+        {"/linked.cgi", "linked.cgi", server.Url("/linked.cgi"), "Song \x83\x5c", "Song ソ"},
     };
     std::string catalogue;
+    std::vector<std::string> shown;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string url = server.Url(cases[i].path);
         SCOPED_TRACE(url);
         const size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
-        EXPECT_EQ(FetchPage(url.c_str()), HttpComplete);
+        EXPECT_EQ(FetchPage(url.c_str(), cases[i].linkTitle.c_str(), PageCharset::ShiftJis), HttpComplete);
         EXPECT_EQ(PageLength, 0u);
         const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         EXPECT_EQ(std::vector<std::string>(statuses.begin() + static_cast<long>(statusesBefore), statuses.end()),
                   (std::vector<std::string>{url + "の読み込み中です。", url + "を読み込みました。"}));
         const std::string saved = "000" + std::to_string(i) + "_" + cases[i].name;
         EXPECT_FALSE(ReadFileBytes(directory.File(saved)).empty()) << saved;
-        catalogue += "000" + std::to_string(i) + "," + cases[i].name + "," + cases[i].catalogued + "\r\n";
+        const std::string title = cases[i].linkTitle.empty() ? cases[i].name : cases[i].linkTitle;
+        catalogue += "000" + std::to_string(i) + "," + title + "," + cases[i].catalogued + "\r\n";
+        shown.push_back(cases[i].shown);
     }
     EXPECT_EQ(ReadFileBytes(directory.File("0000_etude.mid")), song);
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), catalogue);
-    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"etude.mid", "練習.MID", "tune.cgi", "sniffed.html"}));
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), shown);
     EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
     EXPECT_TRUE(window.Messages().empty());
 
     // After a restart each is found again under its own name and counts as held.
     ReadCatalogue();
-    EXPECT_EQ(FoundCount.load(), 4);
+    EXPECT_EQ(FoundCount.load(), static_cast<int>(std::size(cases)));
+}
+
+// A link's title goes with its URL into the stock list, through its sort and back from a
+// pass that did not happen, to the song the URL answers with; a frame's has none.
+TEST_F(SongAnswerTest, TheStockKeepsTheTitleOfTheLinkThatOfferedAUrl)
+{
+    server.AddAttachment("/titled.php", FixtureSongBytes(0x45), "audio/midi", "attachment; filename=named.mid");
+    server.AddAttachment("/framed.php", FixtureSongBytes(0x46), "audio/midi", "attachment; filename=framed.mid");
+    ResetSearchLists();
+    g_searching.store(1);
+    const std::string page = server.Url("/dir/index.html");
+    std::strcpy(CurrentUrl, page.c_str());
+    std::strcpy(CurrentRequest, page.c_str());
+    PageUrl[0] = '\0';
+    ComputeBaseDirectory(CurrentUrl);
+    std::strcpy(PageContentType, "text/html; charset=Shift_JIS");
+    const std::string links = "<frameset><frame src=/framed.php></frameset><a href=/titled.php>" +
+                              std::string(sakuraShiftJis) + "</a>";
+    std::memcpy(PageBuffer, links.c_str(), links.size() + 1);
+    PageLength = static_cast<unsigned int>(links.size());
+
+    ProcessPage();
+
+    ASSERT_EQ(StockCount.load(), 2);
+    std::vector<std::string> shown;
+    for (int turn = 0; StockCount.load() > 0; ++turn) {
+        TakeNextUrl();
+        if (turn == 0) {
+            ReturnCurrentUrl();
+            TakeNextUrl();
+        }
+        const bool framed = std::string(CurrentUrl) == server.Url("/framed.php");
+        EXPECT_STREQ(CurrentTitle, framed ? "" : sakuraShiftJis) << CurrentUrl;
+        if (!framed)
+            EXPECT_EQ(CurrentTitleCharset, PageCharset::ShiftJis);
+        FetchPage(CurrentRequest, CurrentTitle, CurrentTitleCharset);
+    }
+    g_searching.store(0);
+    EXPECT_EQ(Sorted(window.Lines(IDC_FOUND_LIST)), Sorted({"framed.mid", "さくら"}));
+    const std::string catalogue = ReadFileBytes(directory.File("DownloadList.txt"));
+    EXPECT_NE(catalogue.find("," + std::string(sakuraShiftJis) + "," + server.Url("/titled.php") + "#named.mid\r\n"),
+              std::string::npos) << catalogue;
 }
 
 TEST_F(SongAnswerTest, ASongAnswerIsJudgedLikeADownload)
