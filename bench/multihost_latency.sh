@@ -15,7 +15,7 @@
 # PAGES (default 1000) sets the size of the web.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cli=${1:-$root/build/tunehound-cli}
+cli=$(realpath "${1:-$root/build/tunehound-cli}")
 pages=${PAGES:-1000}
 manual=/usr/share/doc/mma/html
 songs=/usr/share/games/openttd/baseset/openmsx
