@@ -2,7 +2,6 @@
 // kills at any moment of a run.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,18 +36,6 @@ int Append(int number, const char* title, const char* url)
     off_t before = 0;
     off_t after = 0;
     return AppendDownloadList(number, title, url, &before, &after);
-}
-
-std::vector<std::string> DirectoryEntries(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* directory = opendir(path.c_str())) {
-        while (dirent* entry = readdir(directory))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(directory);
-    }
-    return names;
 }
 
 // Runs step in a child process whose files may grow to at most fileSizeLimit bytes, with

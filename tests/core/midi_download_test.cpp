@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -144,18 +142,7 @@ protected:
 
     std::string DownloadList() { return ReadFileBytes(directory.File("DownloadList.txt")); }
 
-    std::vector<std::string> DirectoryEntries()
-    {
-        std::vector<std::string> names;
-        if (DIR* opened = opendir(directory.Path().c_str())) {
-            while (dirent* entry = readdir(opened))
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names.push_back(entry->d_name);
-            closedir(opened);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> DirectoryEntries() { return ::DirectoryEntries(directory.Path()); }
 
     TempDirectory directory;
     RecordingWindow window;

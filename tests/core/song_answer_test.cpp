@@ -159,8 +159,9 @@ TEST_F(SongAnswerTest, TheStockKeepsTheTitleOfTheLinkThatOfferedAUrl)
         }
         const bool framed = std::string(CurrentUrl) == server.Url("/framed.php");
         EXPECT_STREQ(CurrentTitle, framed ? "" : sakuraShiftJis) << CurrentUrl;
-        if (!framed)
+        if (!framed) {
             EXPECT_EQ(CurrentTitleCharset, PageCharset::ShiftJis);
+        }
         FetchPage(CurrentRequest, CurrentTitle, CurrentTitleCharset);
     }
     g_searching.store(0);

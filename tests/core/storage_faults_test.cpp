@@ -6,7 +6,6 @@
 // root (the tests run as root); where mounting is not permitted those rows are skipped.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -14,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,18 +44,6 @@ const char writeFailed[] = "ファイルの書き込みに失敗しました。"
 const char stopped[] = "停止しました。";
 constexpr int SongCount = 20;
 constexpr std::size_t SongBytes = 6000;
-
-std::vector<std::string> Entries(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* directory = opendir(path.c_str())) {
-        while (dirent* entry = readdir(directory))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(directory);
-    }
-    return names;
-}
 
 // Song 1 is larger than the others, beyond the file size limit of the tests.
 std::string Song(int index)
@@ -259,7 +245,7 @@ protected:
         EXPECT_EQ(window.Lines(IDC_FOUND_LIST), titles);
         EXPECT_GE(FoundCount.load(), leastFound);
         EXPECT_LT(FoundCount.load(), SongCount);
-        for (const std::string& file : Entries(work)) {
+        for (const std::string& file : DirectoryEntries(work)) {
             const bool song = file.size() > 4 && file.compare(file.size() - 4, 4, ".mid") == 0;
             EXPECT_TRUE(!song || named.count(file)) << file << " is catalogued nowhere";
             EXPECT_EQ(file.find(".part"), std::string::npos) << file;
@@ -300,7 +286,7 @@ TEST_F(StorageFaultsTest, AReadOnlyDirectoryStartsNoSearch)
     EXPECT_TRUE(window.TextsSet(IDC_STATUS).empty());
     EXPECT_EQ(StockUrls(), std::vector<std::string>{server.Url("/")});
     EXPECT_EQ(g_searchHasRun.load(), 0);
-    EXPECT_TRUE(Entries(work).empty());
+    EXPECT_TRUE(DirectoryEntries(work).empty());
 }
 
 // The directory goes while the second song is on its way.
@@ -311,7 +297,7 @@ TEST_F(StorageFaultsTest, ADirectoryRemovedDuringTheSearchStopsIt)
         ASSERT_TRUE(server.WaitForRequest("/" + heldSong));
         // The songs download side by side: the first is kept while the second is held.
         ASSERT_TRUE(window.WaitFor([this] { return window.Lines(IDC_FOUND_LIST).size() == 1; }));
-        for (const std::string& file : Entries(work))
+        for (const std::string& file : DirectoryEntries(work))
             unlink((work + "/" + file).c_str());
         ASSERT_EQ(rmdir(work.c_str()), 0);
         server.ReleaseHeld();
@@ -358,9 +344,7 @@ TEST_F(StorageFaultsTest, ACatalogueThatCannotBeAppendedToStopsAtTheFirstSong)
     Search();
     ExpectStoppedAtThePage({StorageFaultText(EISDIR)});
     EXPECT_EQ(FoundCount.load(), 0);
-    std::vector<std::string> files = Entries(work);
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{".tunehound-search", CatalogueFileName}));
+    EXPECT_EQ(DirectoryEntries(work), (std::vector<std::string>{".tunehound-search", CatalogueFileName}));
 }
 
 // The page reached through a redirect returns as it was taken, and the URL it led to is
@@ -406,7 +390,7 @@ TEST_F(StorageFaultsTest, AQuotaOrAnIoErrorFromTheDiskStopsTheSearch)
         EXPECT_EQ(FoundCount.load(), c.found);
         EXPECT_EQ(static_cast<int>(CatalogueLines().size()), c.found);
         EXPECT_EQ(caseWindow.Lines(IDC_FOUND_LIST).size(), static_cast<std::size_t>(c.found));
-        for (const std::string& file : Entries(work))
+        for (const std::string& file : DirectoryEntries(work))
             EXPECT_EQ(file.find(".part"), std::string::npos) << file;
         ShutdownCleanup();
         EXPECT_EQ(caseWindow.Messages().size(), 1u);   // nothing more at quitting
@@ -486,7 +470,7 @@ TEST_F(StorageFaultsTest, TheConsolePrintsOneMessageAndEndsWithStatus1)
         if (mounted)
             umount2(work.c_str(), MNT_DETACH);
         mounted = false;
-        for (const std::string& file : Entries(work))
+        for (const std::string& file : DirectoryEntries(work))
             unlink((work + "/" + file).c_str());
         rmdir(work.c_str());
     }

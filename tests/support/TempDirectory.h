@@ -23,6 +23,9 @@ private:
     bool entered_ = false;
 };
 
+// The names in a directory, without . and .., sorted; none when it cannot be read.
+std::vector<std::string> DirectoryEntries(const std::string& path);
+
 // The whole content of a file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
