@@ -110,7 +110,7 @@ int TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
         if (item.kind == PageItem::Base) {
             ComputeBaseDirectory(item.url.c_str());
         } else if (item.kind == PageItem::Page) {
-            AddStock(item.url.c_str(), item.title.c_str(), charset);
+            AddStockByKey(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset);
         } else if (item.kind == PageItem::Archive) {
             storageError = TakeArchive(item, charset, songs.Slots());
         } else if (g_searching.load() == 1 && item.excluded) {
@@ -160,7 +160,7 @@ int ProcessPage()
                 AddPageItem(PageItem::Archive, link.url, key, link.title);
         } else if (!IsMidiLink(key)) {
             if (LeadsToAPage(link.kind))
-                AddPageItem(PageItem::Page, link.url, "", IsFrame(link.kind) ? "" : link.title);
+                AddPageItem(PageItem::Page, link.url, key, IsFrame(link.kind) ? "" : link.title);
         } else if (g_searching.load() == 1 && MeetMidiLink(key)) {
             AddPageItem(PageItem::Song, link.url, key, link.title);
         }

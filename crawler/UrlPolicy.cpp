@@ -85,9 +85,14 @@ void AddStock(const char* link, const char* title, PageCharset titleCharset)
 {
     if (StockCount.load() >= ListCap)
         return;
-    char url[TextBufferSize];
-    UrlKey(link, url);
-    if (IsTrapUrl(url) == 1)
+    char key[TextBufferSize];
+    UrlKey(link, key);
+    AddStockByKey(link, key, title, titleCharset);
+}
+
+void AddStockByKey(const char* link, const char* url, const char* title, PageCharset titleCharset)
+{
+    if (StockCount.load() >= ListCap || IsTrapUrl(url) == 1)
         return;
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     if (!PassesListTests(url))

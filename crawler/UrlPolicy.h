@@ -9,6 +9,9 @@
 // (null or "" for none) in the bytes of its page, of titleCharset.
 void AddStock(const char* link, const char* title = nullptr, PageCharset titleCharset = PageCharset::Utf8);
 
+// AddStock for a caller that has link's key at hand already.
+void AddStockByKey(const char* link, const char* key, const char* title, PageCharset titleCharset);
+
 int IsAdmissible(const char* url);
 int NotMediaFile(const char* url);
 int NotJavaScript(const char* url);
