@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "crawler/ResolvedLinks.h"
+#include "crawler/page/ResolvedLinks.h"
 #include "fetch/HttpGet.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/LinkPage.h"
-#include "crawler/PageLinks.h"
+#include "crawler/page/PageLinks.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
-#include "crawler/QueryVariants.h"
+#include "crawler/urls/QueryVariants.h"
 #include "crawler/SearchLoop.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "crawler/RobotsGate.h"
-#include "crawler/RobotsTxt.h"
+#include "crawler/robots/RobotsGate.h"
+#include "crawler/robots/RobotsTxt.h"
 
 namespace {
 

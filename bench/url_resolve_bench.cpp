@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collect/MidiDownload.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "collect/FoundList.h"
 #include "crawler/FetchAhead.h"
-#include "crawler/UrlIndex.h"
-#include "crawler/VisitedSet.h"
+#include "crawler/urls/UrlIndex.h"
+#include "crawler/urls/VisitedSet.h"
 #include "platform/Window.h"
 #include "textutil/TextScan.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "crawler/CrawlLists.h"
-#include "crawler/RobotsCheck.h"
-#include "crawler/RobotsTxt.h"
+#include "crawler/robots/RobotsCheck.h"
+#include "crawler/robots/RobotsTxt.h"
 #include "crawler/SearchLoop.h"
 #include "fetch/HttpGet.h"
 

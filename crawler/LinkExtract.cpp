@@ -17,12 +17,12 @@
 #include "crawler/FetchAhead.h"
 #include "crawler/MidiLinksMet.h"
 #include "crawler/PageFetch.h"
-#include "crawler/ResolvedLinks.h"
-#include "crawler/RobotsCheck.h"
+#include "crawler/page/ResolvedLinks.h"
+#include "crawler/robots/RobotsCheck.h"
 #include "crawler/SearchLoop.h"
-#include "crawler/UrlKey.h"
+#include "crawler/urls/UrlKey.h"
 #include "crawler/UrlPolicy.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 #include "platform/Window.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "crawler/FetchAhead.h"
-#include "crawler/RobotsCheck.h"
+#include "crawler/robots/RobotsCheck.h"
 #include "crawler/SongAnswer.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"

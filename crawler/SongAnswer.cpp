@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "crawler/ResolvedLinks.h"
-#include "crawler/UrlKey.h"
+#include "crawler/page/ResolvedLinks.h"
+#include "crawler/urls/UrlKey.h"
 #include "textutil/AsciiCase.h"
 #include "textutil/ContentDisposition.h"
 #include "textutil/UrlNormalForm.h"

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "crawler/CrawlLists.h"
-#include "crawler/QueryVariants.h"
-#include "crawler/UrlKey.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/QueryVariants.h"
+#include "crawler/urls/UrlKey.h"
+#include "crawler/urls/UrlResolve.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlFileType.h"
 

@@ -19,7 +19,7 @@
 #include "app/settings/SearchSettingsFile.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/FetchAhead.h"
-#include "crawler/RobotsCheck.h"
+#include "crawler/robots/RobotsCheck.h"
 #include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
 

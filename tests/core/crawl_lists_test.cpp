@@ -13,7 +13,7 @@
 
 #include "crawler/CrawlLists.h"
 #include "crawler/UrlPolicy.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 #include "support/RecordingWindow.h"
 
 namespace {

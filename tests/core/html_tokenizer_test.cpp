@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "crawler/HtmlTokenizer.h"
+#include "crawler/page/HtmlTokenizer.h"
 #include "support/LiteralBytes.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
 #include "crawler/SearchLoop.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
 #include "support/StockContents.h"

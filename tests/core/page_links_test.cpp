@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "crawler/PageLinks.h"
+#include "crawler/page/PageLinks.h"
 #include "support/LiteralBytes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "crawler/ResolvedLinks.h"
+#include "crawler/page/ResolvedLinks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "crawler/RobotsGate.h"
+#include "crawler/robots/RobotsGate.h"
 
 namespace {
 

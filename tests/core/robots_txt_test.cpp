@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "crawler/RobotsTxt.h"
+#include "crawler/robots/RobotsTxt.h"
 
 namespace {
 

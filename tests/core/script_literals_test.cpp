@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "crawler/ScriptLiterals.h"
+#include "crawler/page/ScriptLiterals.h"
 #include "support/LiteralBytes.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "crawler/CrawlLists.h"
 #include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
-#include "crawler/VisitedSet.h"
+#include "crawler/urls/VisitedSet.h"
 #include "support/DigestHex.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"

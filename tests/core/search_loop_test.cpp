@@ -14,7 +14,7 @@
 #include "collect/MidiDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/PageFetch.h"
-#include "crawler/RobotsCheck.h"
+#include "crawler/robots/RobotsCheck.h"
 #include "crawler/SearchLoop.h"
 #include "platform/HttpClient.h"
 #include "support/FixtureServer.h"

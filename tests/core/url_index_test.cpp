@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crawler/UrlIndex.h"
+#include "crawler/urls/UrlIndex.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "crawler/UrlKey.h"
+#include "crawler/urls/UrlKey.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "crawler/CrawlLists.h"
-#include "crawler/QueryVariants.h"
+#include "crawler/urls/QueryVariants.h"
 #include "crawler/UrlPolicy.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 #include "support/StockContents.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 
 namespace {
 

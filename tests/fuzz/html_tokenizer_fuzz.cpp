@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crawler/HtmlTokenizer.h"
-#include "crawler/PageLinks.h"
+#include "crawler/page/HtmlTokenizer.h"
+#include "crawler/page/PageLinks.h"
 #include "textutil/PageCharset.h"
 
 namespace {

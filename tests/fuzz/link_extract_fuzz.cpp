@@ -9,8 +9,8 @@
 #include "crawler/LinkExtract.h"
 #include "crawler/PageFetch.h"
 #include "crawler/SearchLoop.h"
-#include "crawler/UrlKey.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlKey.h"
+#include "crawler/urls/UrlResolve.h"
 #include "platform/HttpClient.h"
 #include "textutil/TextScan.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "crawler/RobotsGate.h"
-#include "crawler/RobotsTxt.h"
+#include "crawler/robots/RobotsGate.h"
+#include "crawler/robots/RobotsTxt.h"
 
 namespace {
 

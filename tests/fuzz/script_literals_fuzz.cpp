@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "crawler/ScriptLiterals.h"
+#include "crawler/page/ScriptLiterals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

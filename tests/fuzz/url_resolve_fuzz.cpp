@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "crawler/CrawlLists.h"
-#include "crawler/UrlKey.h"
+#include "crawler/urls/UrlKey.h"
 #include "crawler/UrlPolicy.h"
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 #include "textutil/TextScan.h"
 
 namespace {

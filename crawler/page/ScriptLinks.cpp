@@ -1,8 +1,8 @@
-#include "crawler/ScriptLinks.h"
+#include "crawler/page/ScriptLinks.h"
 
 #include <string_view>
 
-#include "crawler/LinkText.h"
+#include "crawler/page/LinkText.h"
 #include "textutil/AsciiCase.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 
 #include <cstring>
 
-#include "crawler/UrlKey.h"
+#include "crawler/urls/UrlKey.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlNormalForm.h"
 #include "textutil/UrlParts.h"

@@ -1,8 +1,8 @@
-#include "crawler/ResolvedLinks.h"
+#include "crawler/page/ResolvedLinks.h"
 
 #include <cstring>
 
-#include "crawler/UrlResolve.h"
+#include "crawler/urls/UrlResolve.h"
 #include "textutil/UrlParts.h"
 
 ResolvedLinkReader::ResolvedLinkReader(const char* pageUrl, const char* page, int length,

@@ -1,4 +1,4 @@
-#include "crawler/LinkText.h"
+#include "crawler/page/LinkText.h"
 
 #include <cstring>
 #include <string_view>

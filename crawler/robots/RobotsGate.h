@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "crawler/RobotsTxt.h"
+#include "crawler/robots/RobotsTxt.h"
 
 // How the GET of an origin's /robots.txt ended, as a RobotsFetch reports it.
 enum RobotsFetchOutcome {

@@ -1,4 +1,4 @@
-#include "crawler/QueryVariants.h"
+#include "crawler/urls/QueryVariants.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "crawler/UrlIndex.h"
+#include "crawler/urls/UrlIndex.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // (ScriptLiterals.h) one source after another.
 #pragma once
 
-#include "crawler/HtmlTokenizer.h"
-#include "crawler/ScriptLiterals.h"
+#include "crawler/page/HtmlTokenizer.h"
+#include "crawler/page/ScriptLiterals.h"
 
 // on... : onclick, onload, onmouseover, ...
 bool IsEventHandlerName(const HtmlName& name);

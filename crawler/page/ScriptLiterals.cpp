@@ -1,4 +1,4 @@
-#include "crawler/ScriptLiterals.h"
+#include "crawler/page/ScriptLiterals.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "crawler/PageLinks.h"
+#include "crawler/page/PageLinks.h"
 
 #include <cstring>
 #include <string_view>

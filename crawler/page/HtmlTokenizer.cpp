@@ -4,7 +4,7 @@
 // names, values, comments, raw text) take the whole run of such bytes at once, with memchr
 // or a table of byte classes, as consuming them one by one would. Nothing is read twice,
 // so the scan is linear in the page's length whatever the page holds.
-#include "crawler/HtmlTokenizer.h"
+#include "crawler/page/HtmlTokenizer.h"
 
 #include <cstring>
 

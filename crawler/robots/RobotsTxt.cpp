@@ -1,4 +1,4 @@
-#include "crawler/RobotsTxt.h"
+#include "crawler/robots/RobotsTxt.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 // unresolved; schemes are left for the resolver to judge.
 #pragma once
 
-#include "crawler/HtmlTokenizer.h"
-#include "crawler/LinkText.h"
-#include "crawler/ScriptLinks.h"
+#include "crawler/page/HtmlTokenizer.h"
+#include "crawler/page/LinkText.h"
+#include "crawler/page/ScriptLinks.h"
 #include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
 

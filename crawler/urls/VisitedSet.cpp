@@ -1,9 +1,9 @@
-#include "crawler/VisitedSet.h"
+#include "crawler/urls/VisitedSet.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "crawler/UrlIndex.h"
+#include "crawler/urls/UrlIndex.h"
 
 uint64_t VisitedSet::Hash(const char* text)
 {

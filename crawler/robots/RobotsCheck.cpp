@@ -1,10 +1,10 @@
-#include "crawler/RobotsCheck.h"
+#include "crawler/robots/RobotsCheck.h"
 
 #include <atomic>
 #include <memory>
 
 #include "crawler/FetchAhead.h"
-#include "crawler/RobotsGate.h"
+#include "crawler/robots/RobotsGate.h"
 #include "fetch/HttpGet.h"
 
 namespace {

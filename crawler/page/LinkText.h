@@ -4,7 +4,7 @@
 // written, and the white-space rules then apply; a NUL byte ends the text.
 #pragma once
 
-#include "crawler/HtmlTokenizer.h"
+#include "crawler/page/HtmlTokenizer.h"
 #include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
 

@@ -1,4 +1,4 @@
-#include "crawler/RobotsGate.h"
+#include "crawler/robots/RobotsGate.h"
 
 #include <algorithm>
 #include <cstring>

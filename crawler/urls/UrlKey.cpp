@@ -1,4 +1,4 @@
-#include "crawler/UrlKey.h"
+#include "crawler/urls/UrlKey.h"
 
 #include <cstring>
 #include <string_view>

@@ -3,7 +3,7 @@
 // titled by their file name when the page gives them no text.
 #pragma once
 
-#include "crawler/PageLinks.h"
+#include "crawler/page/PageLinks.h"
 #include "textutil/UrlParts.h"
 
 struct ResolvedLink {
