@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder the collection is kept in when the command line names one: made when missing
 // and entered before anything reads the working directory, as make -C does.
 #pragma once

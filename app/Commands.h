@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands over the window port, shared by the dialog and the console.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of the engine: the working directory, the lists and the workers.
 #include "app/Lifecycle.h"
 

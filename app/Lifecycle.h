@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of the engine behind the main window (and the console front end).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search commands of the main window: Start Search, Add URL, Quit and the menu's
 // emptying of the search lists.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the settings dialog offers for the output and the audio driver, and what it says
 // about the environment variables that outrank its choices for the run.
 #pragma once

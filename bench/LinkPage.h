@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page the page-scan benchmarks read: 256 KiB of markup holding 5000 anchors to pages
 // (no MIDI file), every tenth one already visited and every tenth one already in the stock
 // list, the rest new; filler comments after them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The admission test of an offered link with the stock and visited lists full.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a catalogue of 100000 lines at start, nine in ten of whose files are present:
 // the found list, the numbering and the memory of saved songs rebuilt from it, and the
 // found list shown (to no window). Target: at most 200 ms.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # New connections over a site whose pages are full of dead .mid links: the 1000-page site of
 # local_site.sh, each page also linking two .mid files that are not there (nginx answers
 # 404 with a small page), served by nginx on 127.0.0.1 with keepalive_requests 100000 and

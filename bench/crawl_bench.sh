@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `tunehound-cli search` over a generated local site of 1000 pages and 200 MIDI files
 # served on 127.0.0.1, from start to end: the whole crawl, every page visited and every MIDI
 # file saved. With a reference tunehound-cli (an earlier build), the two crawl the site in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Crawls the generated 1000-page site of local_site.sh, served by nginx on 127.0.0.1, with
 # `tunehound-cli search`, then fetches exactly the URLs that crawl requested, in the same
 # order, with `wget -i`; once straight to nginx and once through delay_proxy.py (25 ms each

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A TCP proxy on 127.0.0.1 (or another loopback address) that delays every byte by DELAY
 seconds in each direction, and a new connection by one round trip (2 × DELAY, as its
 handshake would take), so that a server on 127.0.0.1 looks as far away as a real one.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How far from its exact time each event of whole real songs goes out: every file is played
 # by `tunehound-cli play` through the log MIDI backend, and each logged message is compared
 # with the time an independent reader (below, exact fractions) gives its event over the

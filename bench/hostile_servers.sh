@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures how long hostile servers on 127.0.0.1 can hold `tunehound-cli search` on one URL
 # (silent, trickling the headers or the body, a slow chain of redirects), and how soon the
 # first Ctrl-C ends a search waiting on a silent or a trickling server: the time from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crawler's side of bench/link_fidelity.sh: every link of each page as the crawl reads
 // and resolves it. Reads "PATH<TAB>URL" lines (a page's file and the URL it is served at);
 // prints "page URL<TAB>link URL" for each link of each page, in page order.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How faithfully the crawl reads real pages: every page of the HTML manuals shipped in
 # Debian's mma and csound-doc packages (downloaded with apt-get download, unpacked into a
 # temporary directory, never installed), each read as served at http://docs.test/TREE/PATH,

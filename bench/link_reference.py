@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The reference browser model of bench/link_fidelity.sh: every link a browser follows on each
 page of an HTML tree, found by Python's html.parser and resolved with urllib.parse.urljoin.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The generated local site of the crawl benchmarks, served on 127.0.0.1. Sourced by them:
 #   make_local_site DIR       writes 1000 pages and 200 MIDI files into DIR
 #   serve_local_site DIR WORK [CONF]

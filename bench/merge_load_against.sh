@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The merge + load time of merge_load_bench's 250 KiB file (BM_MergeAndLoad) next to that
 # of a reference build of the program, the two run in turn round after round, so that the
 # machine's changing load weighs on both alike. Prints each round's medians (of 5

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Merging and loading a large format-1 file: 64 tracks of note events, about 250 KiB,
 // at times that rarely coincide across tracks so the merge runs nearly one round per event.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A local web of 8 hosts, each 50 ms away: about 1000 real pages (the HTML manual of Debian's
 # mma package, its own links taken out) spread over 127.0.0.2 to 127.0.0.9, page i on
 # host i mod 8 and linking to pages i+1 to i+8 on the next hosts, as a web ring does, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link reader over the 256 KiB page of 5000 anchors, and over pages built to make a
 // scan that looks back or ahead slow. Each runs at three sizes: a linear scan takes the
 // same time per byte at all three (the bytes_per_second column).

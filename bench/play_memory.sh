@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Peak resident memory of `tunehound-cli play` with the log MIDI backend on two large
 # format-1 files: 64 tracks of 1000 events, about 250 KiB (aim: under 40 MB), and 4 MiB of
 # 63 tracks of dense notes under running status, some 1.4 million events (aim: at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ProcessPage over a full page of links with the stock and visited lists nearly full.
 #include <benchmark/benchmark.h>
 

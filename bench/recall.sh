@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How much of a site of personal MIDI pages a crawl collects: the site of recall_site.py (two
 # users' pages on one host, Shift_JIS and UTF-8, the link habits of their era, 59 real songs
 # from Debian's packages and one more that robots.txt excludes) and the second site of

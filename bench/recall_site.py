@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the site of bench/recall.sh: two users' MIDI pages on one host, in the link habits of
 the personal pages of the late 1990s and 2000s, over real MIDI files.
 

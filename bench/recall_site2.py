@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the second site of bench/recall.sh under SITE_DIR/~mika/: the habits of personal
 MIDI pages that a crawler reading only a href misses. Songs packed in an LHA and a ZIP
 archive with Shift_JIS member names, a RIFF MIDI file (.rmi), links written by scripts

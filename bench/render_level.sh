@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The level of real songs at the synth's gain: every file is rendered by `tunehound-cli
 # render` (TUNEHOUND_GAIN, if set, overrides the gain as it does in play) and the peak of
 # each is printed in dBFS, then the median, the loudest and how many clipped, per package

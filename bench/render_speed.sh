@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Offline render time of real MIDI files: `tunehound-cli render` next to FluidSynth's own
 # file renderer (`fluidsynth -F`) on the same files with the same SoundFont, each run three
 # times in turn, the median of each printed with the ratio. Aim: at most 1.2 times

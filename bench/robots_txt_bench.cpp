@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The robots.txt question asked before every request of a crawl, on an origin whose rules
 // are kept: a few hundred ordinary rules, and rules written to make a matcher backtrack.
 // Then the parse of a robots.txt of the whole parsed size.

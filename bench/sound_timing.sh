@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Live sound timing of the synth output next to FluidSynth's own player, through a
 # PulseAudio null sink this script starts for itself and whose monitor it records, while
 # another application's stream plays on the same sink (pacat of silence at 20 ms latency,

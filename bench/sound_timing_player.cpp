@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays MIDI files one after another through the chosen MIDI output as the player does,
 // and prints for each its song's time 0 on the timer clock (microseconds of the monotonic
 // clock), from which bench/sound_timing.sh knows when every note is due.

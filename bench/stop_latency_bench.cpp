@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon a stop ends a song in a 900 s rest: the time from StopPlayback to the pending
 // firing that ends the song, and to StopPlayback's return (the closing GM System On, reset
 // and close come at the play loop's next one-second poll), over stops at spread points of

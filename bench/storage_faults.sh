@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a console search does when its folder stops taking files, side by side for two
 # builds: a local site of 300 songs on one page (tunehound-cli search --no-robots
 # --max-passes 1) searched in

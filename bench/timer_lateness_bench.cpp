@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How late the timer service fires: a few thousand one-shot waits of 1 to 20 ms, one
 // after another, with the median, 99th percentile and largest lateness in milliseconds.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A ring of five personal MIDI sites on five loopback addresses, served by one nginx, full of
 # the traps of the real web, crawled from the ring's first site by `tunehound-cli search`
 # (no limit of its own; a safety cap of CAP seconds, default 300) and by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One link's resolution against its page, and the tests every resolved link then meets, over
 // a mix of the link shapes of real pages.
 #include <benchmark/benchmark.h>

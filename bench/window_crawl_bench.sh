@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Crawls the generated local site (1000 pages, 200 MIDI files, on 127.0.0.1) with
 # `tunehound-cli search` and with the real window under Xvfb, driven with xdotool as a user
 # would (type the URL, URL追加, 探索開始/終了); prints both wall times, the ratio

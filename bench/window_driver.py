@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Crawls the local site with tunehound-cli and with the Tunehound window, the window driven
 under an X server with xdotool as a user would, and watches the window from outside only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Songs packed in an archive (midi.lzh, songs.zip): the archive downloaded into memory once,
 // never saved itself, and each MIDI member of it saved and catalogued as a song of its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DownloadList.txt read at start: the songs it catalogues whose files exist come back as
 // the found list, and new numbers continue after the highest it holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of DownloadList.txt, "NUMBER,TITLE,URL" each ending in CR LF: one line
 // appended, one line parsed, and a catalogue's bytes cut into lines.
 #pragma once

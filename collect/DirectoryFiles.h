@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The regular files of one directory, listed once: a hundred thousand look-ups then cost
 // less than a hundred thousand calls to stat. The names sit in one block of text behind a
 // table of open addressing, so listing and looking up allocate almost nothing per name.

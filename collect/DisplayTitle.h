@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text a found song's title is shown as: its bytes (Shift_JIS, EUC-JP or UTF-8, as its
 // page had them, and as the catalogue keeps them) decoded to UTF-8 for the window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The found list: its blocks, its count and the lock that guards its changes.
 #include "collect/FoundList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI files found: those the catalogue held at start, then this run's, in the order
 // they were catalogued. The list grows in blocks of fixed size, so an entry never moves
 // once added: the play thread reads entries while the search thread appends.

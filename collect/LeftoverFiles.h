@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temporary files a killed run leaves in the working directory: a song's
 // ".tunehound-PID.part" or ".tunehound-PID-SLOT.part", the search file's
 // ".tunehound-search-PID.part" and the start check's ".tunehound-PID.probe".

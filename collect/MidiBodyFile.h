@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The body of a MIDI download on its way to a saved file: taken only from a 2xx response
 // and only while it is a MIDI body (MidiBodyTest.h) of at most 16 MiB, streamed into a new
 // temporary file (never more than one piece of it in memory) with its SHA-256.

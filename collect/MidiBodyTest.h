@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test every song's bytes pass before it is kept: a MIDI body is a Standard MIDI File
 // ("MThd" and a header length of at least 6), or a RIFF MIDI file: "RIFF", a size that is
 // not checked, "RMID", then chunks (an id, a little-endian size, the data, a pad byte after

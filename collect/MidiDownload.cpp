@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Downloading MIDI links into the working directory, and the DownloadList.txt catalogue.
 #include "collect/MidiDownload.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Downloading a MIDI link into the working directory and cataloguing it.
 #pragma once
 

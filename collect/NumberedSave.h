@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping a finished download as a song: catalogued and put in place under a numbered
 // name, the first free one from the next new number on, never over a file, not even one
 // another program makes meanwhile; both or neither.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The songs of one page, downloaded side by side and judged, saved, numbered and catalogued
 // in page order: a later song waits for the earlier ones, so the numbers follow the page
 // whatever arrives first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the files the program keeps and reads back (the catalogue, the search file, the
 // saved songs): regular files only. The name is looked at before it is opened, and opened
 // without waiting for a writer, so a FIFO or a device never holds the reader; what was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the collection's files live: the working directory and the names songs are saved
 // and read back under.
 #pragma once

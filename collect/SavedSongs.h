@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the collection already holds, so that each song is saved once: the URLs of the
 // catalogued songs whose files exist, and the SHA-256 digest of each of their files. The
 // catalogue's songs join at start (ReadCatalogue), this run's saves as they are made.

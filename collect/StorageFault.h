@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the working directory cannot take the collection's files: the errors that stop a
 // search, the one message that says so, and the check made before a search starts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing files so that a fault or a kill at any moment never leaves one half written.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lists that drive the search: URLs still to visit and URLs visited. Each is a fixed
 // array of ListSlots slots; entries in use are slots 0 to count - 1. Beside the visited
 // list, which holds the latest visits (from ListCap / 2 to ListCap of them), the visited

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pages fetched before the search takes them: while it reads a page and downloads its
 // songs, the next heads of the stock list are fetched on other connections, each origin's
 // robots.txt before anything else of it, and kept in memory until taken.

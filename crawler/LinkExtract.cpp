@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link extraction over the fetched page: every link a browser follows, in page order.
 // MIDI links are downloaded, once a run, and catalogued; links to pages are offered to the
 // stock list. The page ends with the stock list's sort and the heap check.

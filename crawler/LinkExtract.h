@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the fetched page's links and does what each link asks for.
 #pragma once
 

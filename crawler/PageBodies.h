@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bodies of the pages a search has read since it started, as SHA-256 digests: a page
 // whose body is byte for byte one read before (a mirror of a directory under another path,
 // a second host serving the same files) has nothing new to lead to. Used by the search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fetching a page into PageBuffer and showing its text.
 #include "crawler/PageFetch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fetching the page of a search pass into PageBuffer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search kept from one run to the next: the stock list (URLs, scores, order), the
 // visited list and the visited set in .tunehound-search in the working directory, replaced
 // whole at each save.

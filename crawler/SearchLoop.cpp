@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search thread and its passes, and the one-thread-at-most rule for starting it.
 #include "crawler/SearchLoop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search thread: one page per pass until stopped or the stock list runs dry.
 #pragma once
 

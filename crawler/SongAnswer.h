@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page's URL that answers with a song: known by a MIDI media type, a Content-Disposition
 // that names a MIDI file, or a body that starts as a MIDI body, and then kept as a download
 // is instead of being read as a page.

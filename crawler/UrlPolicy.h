@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which URLs may enter the stock list, the priority each one carries, and the visiting order.
 #pragma once
 

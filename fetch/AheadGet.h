@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GETs started before their turn, beside others, and a response kept in memory until then.
 #pragma once
 

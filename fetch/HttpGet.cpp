@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP GET sequence shared by pages and downloads, with its status texts.
 #include "fetch/HttpGet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one HTTP GET sequence that pages and downloads share, with its status texts.
 #pragma once
 

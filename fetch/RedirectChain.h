@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A GET that follows redirects itself, one GET per hop, so that each hop can be asked about
 // before it is requested.
 #pragma once

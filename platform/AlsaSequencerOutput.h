@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alsa[:CLIENT:PORT] backend: an ALSA sequencer output port named "Tunehound" that
 // other programs can connect to, subscribed to CLIENT:PORT when one is given.
 #pragma once

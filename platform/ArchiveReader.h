@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the members of an archive held in memory, in the order they are stored: ZIP or
 // LHA, as the bytes say. Nothing is ever written to disk; the caller gets each member's
 // bytes.

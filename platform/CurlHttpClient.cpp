@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP client over libcurl's multi interface: one thread of its own owns the multi
 // handle and drives every transfer in one loop, so that connections, resolved names and
 // TLS sessions outlive a GET and several GETs run side by side within the pool's limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One GET on libcurl's multi handle: its easy handle's callbacks, its clocks, and the drain
 // of a small body its receiver declined. Used by the client's own thread only, except the
 // shared end state the caller waits on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synth backend: FluidSynth with a General MIDI SoundFont, loaded once for the whole
 // process, sounding through the first audio driver that opens (PulseAudio through a
 // stream of our own; the messages taking effect at the 64-sample block that holds their

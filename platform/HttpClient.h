@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's HTTP client: GETs side by side on a thread of its own, over connections
 // kept open from one GET to the next, nothing cached on disk, the decoded body handed to
 // the caller piece by piece.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log:PATH backend: every operation becomes one line of PATH, for playback without sound.
 #pragma once
 

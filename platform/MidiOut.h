@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI output port the player sends through, and the choice of its backend by
 // TUNEHOUND_MIDI_OUT, else by the kept output: synth (the default), alsa[:CLIENT:PORT]
 // or log:PATH.

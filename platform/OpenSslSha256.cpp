@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sha256 over OpenSSL's libcrypto, through its EVP digest interface.
 #include "platform/Sha256.h"
 

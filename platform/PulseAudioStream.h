@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live synthesizer's PulseAudio stream: one that really holds the periods it is asked
 // to hold ahead (FluidSynth's own PulseAudio driver asks the server for a single period,
 // which a busy desktop runs dry). A real-time thread of its own runs the connection and

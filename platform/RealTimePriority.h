@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time scheduling for the threads whose wake-ups a busy machine must not delay.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ALSA sequencer's ports that take MIDI from other programs, as the system lists them
 // at the moment: an interface, so that what is made of the list can be tested without a
 // sequencer device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 digests of byte streams, fed in pieces of any size; the system's crypto library
 // computes them (OpenSslSha256.cpp).
 #pragma once

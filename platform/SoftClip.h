@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the synthesizer's output inside full scale: samples up to the knee pass
 // unchanged, louder ones bend smoothly towards a ceiling just below full scale, so a loud
 // chord rounds off instead of clipping hard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound choices the user keeps between runs: the front end reads them from its
 // settings file at start and hands them in, the settings dialog again on each change.
 // For each choice its environment variable, when set, wins for the run.

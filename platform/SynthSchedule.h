@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When each message for the live synthesizer sounds: messages are queued with their due
 // time on the timer clock and taken out at the 64-sample block holding that time, one
 // fixed latency later, in the audio stream's own sample clock. A message's frame is found

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting text of a named charset ("CP932", "EUC-JP", "ISO-8859-1", ...) to and from
 // UTF-8, through the C library's iconv.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-shot timers standing in for the multimedia timers: each fires its procedure once,
 // on the service's own thread, at an absolute deadline on the monotonic clock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port through which every thread writes to the main window. The Qt dialog, the
 // console front end and the tests' recording fake implement it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of one MIDI file as the player reads, merges and parses them, and the most
 // it reads of one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one saved MIDI file to its end through the MIDI output, timed by one-shot timers,
 // framed by GM System On; and the MIDI output primitives it sends through.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a saved file, checking its headers, merging it to one track when needed, and
 // parsing that track into timed events. Every read stays inside the bytes read.
 #include "playback/MidiSong.h"

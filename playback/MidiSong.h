@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a Standard MIDI File into a list of timed events.
 #pragma once
 

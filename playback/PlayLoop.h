@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play thread: plays the found list from the selected entry, wrapping round, until stopped.
 #pragma once
 

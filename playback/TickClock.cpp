@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/TickClock.h"
 
 constexpr long long MicrosecondsPerSecond = 1000000;

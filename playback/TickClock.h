@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time of a song's ticks over its tempo map, exact in 64-bit integers: the sum of
 // ticks × tick length, divided by the division once, so no rounding adds up along a song.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Merges the tracks of a multi-track Standard MIDI File into one track in time order,
 // every event with its status byte written out, and replaces the file's bytes with the result.
 #include "playback/TrackMerge.h"

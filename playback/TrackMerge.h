@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rewrites a multi-track Standard MIDI File as a single-track (format 0) file.
 #pragma once
 

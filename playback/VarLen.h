@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the variable-length quantities of Standard MIDI Files, and the lengths of meta
 // events they give, without leaving the bytes read.
 #pragma once

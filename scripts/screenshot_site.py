@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Serves a small site of Japanese MIDI pages on a free port of 127.0.0.1 for
 scripts/screenshot, every answer held back a little so that a picture finds the window in
 the middle of its search. Prints the site's URL, then serves until it is ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCII letter case, for the names and keys that protocols compare without regard to case;
 // every byte but A to Z stays as it is, whatever the locale or the page's encoding.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file name a Content-Disposition header gives (RFC 6266): its disposition type is
 // ignored, parameter names are matched in any case, and filename* (RFC 5987: UTF-8 or
 // ISO-8859-1, %XX escapes) wins over filename when it decodes. A quoted value loses its

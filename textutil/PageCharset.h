@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charset a page declares, read from a "charset=" declaration, and a cut of the page's
 // bytes that keeps whole characters of that charset.
 #pragma once

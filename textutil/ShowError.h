@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error reporter: one modal message box whose text is chosen by an error code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte-level text primitives that every scan of URLs and page text is built on.
 // Texts are NUL-terminated byte strings; nothing is decoded or case-folded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a URL names a file of some type: its path's last segment, or a value of its query,
 // ends in one of the type's suffixes, in any letter case. No escape is decoded.
 #pragma once

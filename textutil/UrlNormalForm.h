@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one text form every URL of the program's lists takes, so that the same page met
 // twice compares equal byte for byte: scheme and host in lower case, no default port, "/"
 // for an empty path, no dot segments, no fragment. Percent escapes, the query and bytes of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A URL reference split into the five parts of RFC 3986 (scheme, authority, path, query,
 // fragment), as ranges of its bytes; nothing is copied, decoded or checked beyond the split.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resolution of a URL reference against a base by RFC 3986 section 5.2, into the normal form
 // of every URL of the lists (textutil/UrlNormalForm.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console front end's subcommands; each gets the arguments after its own name.
 #pragma once
 

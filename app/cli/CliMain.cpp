@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli: the Tunehound engine for terminals and scripts.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli play: plays files one after another as the play thread does; the first
 // Ctrl-C stops playback as the Play button does, a second one ends the process.
 #include <cstdio>

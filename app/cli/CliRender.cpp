@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli render: renders a song offline through the synth output into a WAV file,
 // with the events, order and times of playing it: GM System On first, then each event at
 // the synthesizer block that holds its sample, then a second of tail for the release.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli search: shows the found list the catalogue restores, with --resume restores
 // the search file's lists, adds the URLs as Add URL does, starts the search as Start
 // Search does, and returns once the search thread has ended: 0 when the search finished

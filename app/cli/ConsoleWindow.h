@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console front end's window: every write into the window becomes one line on
 // standard output, in the order of the writes; message boxes print and return at once.
 // Its waits take Ctrl-C (SIGINT blocked, Interrupts.h): one during a wait ends the

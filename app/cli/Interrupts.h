@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl-C for the console commands. SIGINT is blocked in every thread and taken by the
 // command's own thread, so what an interrupt does runs as ordinary code, never inside a
 // signal handler.

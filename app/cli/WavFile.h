@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A WAV file of interleaved 16-bit stereo samples, written in one pass under a temporary
 // name in its directory and renamed over its path only once complete.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a file or folder with the desktop's launcher, xdg-open, which picks the browser
 // or file manager.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog units, in which dialog templates place their controls: a quarter of the dialog
 // font's average character width across, an eighth of its height down.
 #pragma once

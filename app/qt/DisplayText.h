@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the bytes of pages and titles into text for display. Only what is shown is
 // decoded: the bytes the engine stores and compares never change.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the help page is (installed beside the program, or else in the source tree), and
 // opening it in a browser through the desktop's launcher.
 #pragma once

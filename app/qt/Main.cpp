@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound: the Tunehound window.
 #include <QtGlobal>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Template 102, the main window: its size and its controls in tab order, in dialog units.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window port over the Qt dialog's controls. A write from a worker thread does not
 // wait: it becomes the pending state of its control, and the dialog's thread shows all
 // that is pending together, at most once every ShowMilliseconds, so a burst of writes

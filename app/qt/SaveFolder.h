@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder the window saves into: as its title shows it, and opened in the file manager.
 #pragma once
 

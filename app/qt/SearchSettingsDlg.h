@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search settings dialog, opened from the background's menu: the number of connections
 // a search uses (同時接続数), shown as kept; OK keeps it for the searches started after.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback settings dialog, opened from the background's menu: the output, the
 // SoundFont, the audio driver and the volume, shown as kept; OK keeps what it shows.
 #pragma once

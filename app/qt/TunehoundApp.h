@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: it runs the main dialog modally and ends with it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: builds template 102, routes the buttons and the found list's selection
 // to the engine's commands, opens the dialogs of the background's menu, and ends the
 // engine when the dialog ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command line: the folder the collection is kept in (-C DIR, --directory DIR,
 // or --music-folder), --help and --version.
 #pragma once

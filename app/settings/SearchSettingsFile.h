@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search choices kept between runs in the settings file's group [search].
 #pragma once
 

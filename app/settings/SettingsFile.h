@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's settings file, ~/.config/Tunehound/Tunehound.conf, which the window and
 // tunehound-cli share; each group has a file of its own here.
 #pragma once

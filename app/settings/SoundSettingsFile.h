@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound choices kept between runs in the user's settings file,
 // ~/.config/Tunehound/Tunehound.conf (its group [sound]), which the window and
 // tunehound-cli share.

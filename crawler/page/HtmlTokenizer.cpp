@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each In... function is one state of the HTML standard's tokenizer: it looks at the byte
 // at the current position only, consumes it or leaves it for the next state (the standard's
 // "reconsume"), and names the next state. States that keep most bytes to themselves (text,

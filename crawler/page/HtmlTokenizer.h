@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tokenization steps of the HTML standard over a page's bytes: start tags, end tags and
 // runs of text, each a view into the page. Comments, doctypes and the contents of script
 // and style give nothing; a tag the page ends inside gives nothing. Bytes are never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two texts of a link, made from the page's bytes: its value, a URL for the resolver,
 // and its title. In both, the character references &amp; &lt; &gt; &quot; &apos; and
 // numeric ones of 1 to 127 (with their ";") are decoded first, every other "&" staying as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The links of a page in page order, as a browser finds them: a and area href, frame,
 // iframe, bgsound, embed, audio and source src, object data, the src, filename, url or
 // movie param of an object, and the page's first base href; and the MIDI links its

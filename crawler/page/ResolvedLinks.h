@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The links of a fetched page as a browser follows them: read in page order (PageLinks.h),
 // resolved against the page's own URL, or against its first base href from there on, and
 // titled by their file name when the page gives them no text.

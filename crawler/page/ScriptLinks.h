@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI links that one element's scripts write: its on... attribute values, a
 // javascript: href, or the contents of a script element, read for string literals
 // (ScriptLiterals.h) one source after another.

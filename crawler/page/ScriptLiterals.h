@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string literals of a script that name MIDI files: the links a script writes, such as
 // window.open('x.mid'), location.href="song.mid" or document.write('<a href=\"a.mid\">').
 // No code is run and no concatenation evaluated; the literals are only read.

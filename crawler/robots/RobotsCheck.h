@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crawl's question before each request: does the robots.txt of the URL's origin let
 // Tunehound fetch it? Asked on the search thread only.
 #pragma once

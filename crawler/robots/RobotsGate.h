@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the crawl may fetch a URL, by the robots.txt of the URL's origin (scheme, host and
 // port), fetched once per origin and kept for the run. Only the search thread asks, so
 // nothing here is locked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of one robots.txt (RFC 9309) that apply to Tunehound, and the test of a URL's
 // path against them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many URLs of one scheme, host, port and path, told apart by their query alone, the
 // search has offered the stock list since it started: a calendar, a sort order or a page
 // number then ends after MostQueryVariants of them. Used by the search thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixed-size hash multiset of list texts beside a crawl list, so that a membership test
 // costs a few comparisons instead of one per entry. It borrows the entries' own blocks.
 #pragma once

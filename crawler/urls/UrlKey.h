@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key of a link: its normal form without the query parameters and path parameters that
 // carry session ids, so that a site which writes a fresh session id into every link it
 // serves still has each page once in the lists. The lists, the catalogue and the MIDI

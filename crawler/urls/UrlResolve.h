@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base directory of the page being processed, and the crawl's rules on resolved URLs
 // (textutil/UrlReference.h resolves them).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every URL visited since the lists were last emptied, as 64-bit hashes of the URLs' texts:
 // it grows as it must and forgets nothing, so that no page is fetched twice however long a
 // search runs. Two texts sharing a hash (about one pair in 10^7 among a million URLs) count

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search settings dialog over the real window: its menu item right after the playback
 // settings, the kept number of connections (a bad value reading as 8), OK keeping the
 // choice for the next search, Cancel keeping nothing.

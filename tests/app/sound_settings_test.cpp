@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback settings dialog over the real window: its controls as kept, the SoundFont
 // tried before it is taken, OK and Cancel, the settings file written and read at start,
 // the environment over a kept setting, and the volume reaching a sounding synthesizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands from its buttons and its found list, against the real engine:
 // Add URL, Start Search, Play, a selection change, Quit, and ending the window mid-work.
 #include <QApplication>

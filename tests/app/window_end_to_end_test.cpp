@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window driven as a user would, against a small web site on 127.0.0.1: add the
 // site's URL, search it, play the first find through the log MIDI backend, stop, quit.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's folder: chosen on its command line (-C DIR, --directory DIR, --music-folder),
 // shown in its title, and opened in the file manager from the background's menu.
 #include <QDir>

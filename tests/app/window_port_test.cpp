@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window port under the real dialog: writes from worker threads shown together and in
 // order, reads and message boxes that find them shown, message boxes that hold their
 // worker, the wait that keeps serving workers, and decoding for display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window started again in a directory it has searched before: the found list back
 // from the catalogue and playable at once, the search back from its file, and the menu
 // item that empties the search lists.

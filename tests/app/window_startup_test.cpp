@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it opens: template 102's controls, captions and start-up state, the
 // about box behind the background menu, and the help page.
 #include <QCheckBox>

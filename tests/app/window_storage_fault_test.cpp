@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window when its folder stops taking files mid-search: the search stops with
 // one box, whatever the songs still linked, and quitting adds none.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Songs packed in archives: every MIDI member saved and catalogued as a song of its own,
 // under its file name decoded from the archive's bytes, and everything else passed over
 // or told.

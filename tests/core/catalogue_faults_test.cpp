@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue and the saved files under faults: short writes (a file size limit) and
 // kills at any moment of a run.
 #include <gtest/gtest.h>

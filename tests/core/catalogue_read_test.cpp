@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DownloadList.txt read at start: its lines parsed, its bytes cut into lines in pieces of
 // any size, and the found list, numbering and memory of saved songs rebuilt from it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli -C DIR / --directory DIR: the collection kept in DIR, made when missing and
 // entered before the command, so that its paths are taken there; and the folders refused.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli render: a song rendered offline, each note sounding at the synthesizer
 // block that holds its exact sample, a second of tail; and the failures it reports.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli search run again in the same directory: the found list printed back from
 // the catalogue, numbers that go on, and --resume taking back the search file's lists.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searches that meet what endless sites are made of: more pages than the visited list holds,
 // and (below) the traps that make a site endless.
 #include <gtest/gtest.h>

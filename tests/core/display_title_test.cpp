@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Found titles as the window shows them: the page's bytes decoded by the charset the crawl
 // read the page by while searching, and each on its own after a restart.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fetching ahead changes when the bytes arrive, never what a search does with them: the
 // console's lines, the saved files, the catalogue and the search file of a search over a
 // table of local sites are the same with 1 and with 8 connections. A stop in the middle of

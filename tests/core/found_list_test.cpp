@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The found list: no cap, entries that never move, and each entry's own number.
 #include <gtest/gtest.h>
 

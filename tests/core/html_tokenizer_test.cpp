@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tokenizer over markup as real pages write it, each page set against its tokens
 // written out: <name attribute=[value]> for start tags, </name> for end tags, {text} for
 // text. Values and text are the page's bytes, undecoded.

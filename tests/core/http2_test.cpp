@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GETs side by side to a server that offers HTTP/2 over TLS share one connection: a real
 // nginx (listen … ssl http2) with a certificate the test alone trusts. Skipped where nginx
 // is not installed (scripts/setup --bench installs it).

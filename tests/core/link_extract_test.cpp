@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page step of a search: the links a browser follows, resolved as it resolves them;
 // pages offered to the stock list, MIDI files downloaded once a run and catalogued.
 #include <gtest/gtest.h>

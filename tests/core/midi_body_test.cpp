@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test a song's bytes pass before they are kept: a Standard MIDI File, or a RIFF MIDI
 // file whose first data chunk is one, judged piece by piece as a body arrives.
 #include <gtest/gtest.h>

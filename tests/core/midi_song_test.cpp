@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading saved files into event lists: headers, event kinds and lengths, running status
 // across loads, tempo and event times, long events and long tracks, leading deltas, and
 // data that ends too soon; reading files whole, and refusing names that are not regular

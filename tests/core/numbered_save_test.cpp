@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving under numbered names: the first free number from the next new one, never over a
 // file, whoever made it, with as many digits as the number needs.
 #include <gtest/gtest.h>

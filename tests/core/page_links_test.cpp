@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The links of pages written with the habits of real ones, each page set against its links
 // written out as "kind value|title".
 #include <gtest/gtest.h>

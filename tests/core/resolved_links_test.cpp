@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page's links as the crawl takes them: resolved against the page, or its base href, in
 // their normal form.
 #include <gtest/gtest.h>

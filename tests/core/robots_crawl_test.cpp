@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A search under a real server's robots.txt: asked for once, before the site's first page,
 // its rules followed for every page and MIDI file after.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory for "each song once": SHA-256 itself, and which URLs and digests the
 // collection holds after the catalogue is read and as this run saves.
 #include <gtest/gtest.h>

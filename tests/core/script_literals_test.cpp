@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The literals of script text that name MIDI files, read as JavaScript reads them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // .tunehound-search: its bytes, damaged and foreign files, and the saves and restores a
 // search makes across runs.
 #include <gtest/gtest.h>

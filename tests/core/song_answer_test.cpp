@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page URLs that answer with a song: known by their headers or their first bytes, kept as a
 // download is, and never read as a page.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kept sound settings under their environment variables, the volume changed on a
 // sounding synthesizer, the SoundFont check, and what the settings dialog offers, the
 // sequencer's ports coming from a fake listing.

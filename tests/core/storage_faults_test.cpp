@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A search whose working directory stops taking files: a tmpfs that fills, a read-only
 // mount, the directory removed, a file size limit, a catalogue that cannot be appended to,
 // and a quota or I/O error from the disk. Each fault gives one message and stops the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live synth's schedule, stepped by a clock the test controls: the stream takes in
 // what it holds ahead at once, then its callbacks come late by various amounts, on the
 // ticks of a sink that serves another stream too, stall at the start or midway, or drift

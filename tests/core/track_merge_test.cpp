@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Merging multi-track files into one track: order, timing, rebuilt status bytes, event
 // lengths, long tracks, and the files that are refused without a byte read or written out
 // of bounds.

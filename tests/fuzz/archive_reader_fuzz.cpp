@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile bytes for the archive reader: entries and members of any ZIP or LHA, damaged or
 // not, are read within their bounds, and a member's file name is taken from any name.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes as a catalogue, whole and in pieces of a size the input chooses: the
 // pieces must not change the lines read, and every line read must keep the rules: a
 // number of at most MostEntryNumber, a URL of at most 255 bytes that starts with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile bytes for the tokenizer and the link reader. The first byte picks the charset
 // titles are cut by, the rest is the page, read from a buffer of exactly its size so that
 // any read past its end is caught. Every token must lie inside the page, and every link

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile bytes for the link scanner and URL resolution. The input's first line is the page
 // URL, the rest the page. Transfers are aborted first, so MIDI links fail at once and no
 // byte reaches the network or the disk.

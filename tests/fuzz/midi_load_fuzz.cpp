@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes loading a file into an event list, merging it first when it is not of format 0,
 // and timing its events as the player does. Every buffer holds just the bytes given to
 // it, so the sanitizers catch a read past them; besides, event times never go back, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile bytes for the robots.txt rules and the gate that keeps them. The input's first
 // line is asked about, as a path and as a URL; the rest is the robots.txt.
 #include <cstddef>

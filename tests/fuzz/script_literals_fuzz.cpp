@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile script text for the literal reader: every literal it gives fits its value and
 // ends in a NUL, whatever the quotes, escapes and comments.
 #include <cstddef>

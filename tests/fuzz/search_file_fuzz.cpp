@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes as a search file; with the first byte odd, the rest gets a header whose
 // length and digest are right, so the records themselves are explored too. A file that
 // parses must hold lists the crawl lists can take, and write back into bytes that parse to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bases and references through resolution. The input's first line is the
 // base, the rest the reference's bytes. Every result must be a text of at most 255 bytes,
 // empty when refused; a resolved URL must be its own normal form and resolve to itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Assembles small ZIP and LHA archives for tests: members stored (or, in a ZIP, deflated),
 // with the header fields the tests name.
 #pragma once

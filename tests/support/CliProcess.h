@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli run with arguments in the current directory and environment, its
 // standard output and error read through pipes.
 #pragma once

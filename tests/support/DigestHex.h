@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 digests in lower-case hex, for comparing in tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sequencer port listing for tests: a sequencer with the given ports, or none at all.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small web site for the tests, served by a real HTTP (or HTTPS) server on 127.0.0.1 at a
 // free port: pages, MIDI bytes, redirects, error pages, big and encoded bodies, and
 // responses held back or never given, so that a test can act while a fetch is in progress.

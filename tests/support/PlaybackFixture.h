@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture the player and play-loop tests share: a fresh working directory that saved
 // songs are played from, the log MIDI backend writing midi.log there, and the recording
 // window.

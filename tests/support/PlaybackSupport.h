@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the playback tests: choosing the log MIDI backend and reading the lines it
 // writes.
 #pragma once

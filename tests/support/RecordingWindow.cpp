@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/RecordingWindow.h"
 
 RecordingWindow::RecordingWindow() { SetWindow(this); }

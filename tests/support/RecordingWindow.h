@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Window that records every call, for tests: texts by control, list lines, messages,
 // beeps, and the whole call sequence in order. Safe to call from any thread.
 #pragma once

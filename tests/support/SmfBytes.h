@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Assembles Standard MIDI Files for tests: header and track chunks around event bytes
 // that the tests spell out, plus the few events too long to spell.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture the search tests share: the program started in a fresh working directory
 // with the URL check ticked, the recording window and a fixture site; afterwards the
 // held pages are let go, the workers ended and the program cleaned up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stock list's entries as plain values, for comparing in tests.
 #pragma once
 

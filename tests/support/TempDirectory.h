@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh directory for one test, made the current directory while the object lives;
 // removed with its contents afterwards. Also reads and writes whole files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A self-signed certificate for 127.0.0.1 with its key, made afresh for a test, so that a
 // TLS fixture can be trusted by that test alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A server on 127.0.0.1 at a free port for clients facing slow servers: it reads each
 // request's headers and answers every connection with the same bytes, the first burst of
 // them at once and the rest chunk bytes every interval, then closes. With chunk 0 it sends

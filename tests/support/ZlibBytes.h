@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packing test bodies with zlib: raw deflate (window bits -15), as ZIP holds it, or gzip
 // (15 + 16), as a Content-Encoding sends it.
 #pragma once

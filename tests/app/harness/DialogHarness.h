@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window for QtTest cases: made in a fresh temporary working directory,
 // with a settings directory of its own there in place of the user's, shown, with its
 // message boxes recorded instead of shown.
