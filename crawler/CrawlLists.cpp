@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "collect/FoundList.h"
-#include "crawler/FetchAhead.h"
+#include "fetch/HeldFetches.h"
 #include "crawler/urls/UrlIndex.h"
 #include "crawler/urls/VisitedSet.h"
 #include "platform/Window.h"

@@ -3,14 +3,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "crawler/CrawlLists.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/robots/RobotsTxt.h"
-#include "crawler/SearchLoop.h"
+#include "crawler/Searching.h"
+#include "fetch/HeldFetches.h"
 #include "fetch/HttpGet.h"
 
 namespace {
@@ -18,37 +19,10 @@ namespace {
 std::atomic<int> chosenConnections{DefaultConnections};
 std::atomic<int> searchConnections{DefaultConnections};
 
-// Oldest first. The search thread fills and takes; emptying the lists drops.
-std::mutex heldLock;
-std::deque<std::unique_ptr<HeldFetch>> heldFetches;
-
-bool IsHeld(const std::string& key, HeldFetch::Kind kind)
-{
-    std::lock_guard<std::mutex> guard(heldLock);
-    return std::any_of(heldFetches.begin(), heldFetches.end(), [&](const std::unique_ptr<HeldFetch>& held) {
-        return held->kind == kind && held->key == key;
-    });
-}
-
-std::size_t HeldCount()
-{
-    std::lock_guard<std::mutex> guard(heldLock);
-    return heldFetches.size();
-}
-
 bool MayStartTo(const char* url)
 {
     const int connections = searchConnections.load();
     return GetsInFlight() < connections && GetsInFlightTo(url) < std::min(2, connections);
-}
-
-void Hold(HeldFetch::Kind kind, const std::string& key, std::size_t capacity)
-{
-    auto held = std::make_unique<HeldFetch>(kind, key, capacity);
-    std::lock_guard<std::mutex> guard(heldLock);
-    heldFetches.push_back(std::move(held));
-    while (heldFetches.size() > static_cast<std::size_t>(MostHeldFetches))
-        heldFetches.pop_front();
 }
 
 // The URLs the heads' GETs ask for, as the search will ask for them when it takes each.
@@ -80,12 +54,6 @@ int SearchConnections()
     return searchConnections.load();
 }
 
-HttpOutcome HeldFetch::HandOn(HttpReceiver& receiver, HopCheck mayFollow)
-{
-    receiver.Opening();
-    return body.HandOn(receiver, get.Finish(mayFollow, nullptr));
-}
-
 void FetchAhead()
 {
     const int connections = searchConnections.load();
@@ -103,27 +71,5 @@ void FetchAhead()
         } else if (RobotsPermit(head.c_str()) && MayStartTo(head.c_str())) {
             Hold(HeldFetch::Page, head, PageBufferSize);
         }
-    }
-}
-
-std::unique_ptr<HeldFetch> TakeHeldFetch(const char* key, HeldFetch::Kind kind)
-{
-    std::lock_guard<std::mutex> guard(heldLock);
-    for (auto held = heldFetches.begin(); held != heldFetches.end(); ++held) {
-        if ((*held)->kind == kind && (*held)->key == key) {
-            std::unique_ptr<HeldFetch> taken = std::move(*held);
-            heldFetches.erase(held);
-            return taken;
-        }
-    }
-    return nullptr;
-}
-
-void DropHeldFetches()
-{
-    std::deque<std::unique_ptr<HeldFetch>> dropped;
-    {
-        std::lock_guard<std::mutex> guard(heldLock);
-        dropped.swap(heldFetches);
     }
 }

@@ -20,7 +20,7 @@
 #include "crawler/PageFetch.h"
 #include "crawler/page/ResolvedLinks.h"
 #include "crawler/robots/RobotsCheck.h"
-#include "crawler/SearchLoop.h"
+#include "crawler/Searching.h"
 #include "crawler/urls/UrlKey.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/urls/UrlResolve.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "crawler/FetchAhead.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/SongAnswer.h"
+#include "fetch/HeldFetches.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 

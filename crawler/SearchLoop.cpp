@@ -16,12 +16,12 @@
 #include "crawler/SearchFile.h"
 #include "crawler/urls/UrlKey.h"
 #include "crawler/urls/UrlResolve.h"
+#include "fetch/HeldFetches.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 
-std::atomic<int> g_searching{0};
 std::atomic<int> g_searchHasRun{0};
 std::atomic<int> g_searchStorageFault{0};
 

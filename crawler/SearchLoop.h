@@ -4,8 +4,7 @@
 
 #include <atomic>
 
-// 1 while a search is wanted.
-extern std::atomic<int> g_searching;
+#include "crawler/Searching.h"
 
 // 1 once a search has started since the program started or its lists were emptied: the
 // lists are then the search's, to be kept in the search file at quitting.

@@ -58,6 +58,21 @@ HttpOutcome AheadGet::Finish(HopCheck mayFollow, bool* hopRefused)
     return FollowRedirects(hop_, first, start_, signal_, mayFollow, hopRefused);
 }
 
+HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow)
+{
+    const char* url = get.Url();
+    ShowFetchStatus(url, "の読み込み中です。");
+    const bool shownOpen = get.WaitForResponse();
+    if (shownOpen)
+        ShowFetchStatus(url, "を読み込みました。");
+    bool hopRefused = false;
+    const HttpOutcome outcome = get.Finish(mayFollow, &hopRefused);
+    if (!shownOpen && ResponseBegan(outcome))
+        ShowFetchStatus(url, "を読み込みました。");
+    ShowGetFailure(url, outcome, hopRefused);
+    return outcome;
+}
+
 bool HeldResponse::Opened(const HttpResponse& response)
 {
     status_ = response.status;

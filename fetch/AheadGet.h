@@ -54,6 +54,12 @@ private:
     HttpTransfer* transfer_;
 };
 
+// At the turn of a GET started ahead: shows the status texts RunGetSequence shows, in its
+// order ("を読み込みました。" as soon as the response has begun, or once the redirects
+// after the turn have brought one), and finishes the GET (AheadGet::Finish), its redirects
+// followed while mayFollow allows their hops.
+HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow);
+
 // A response kept as a receiver of capacity bytes keeps it (the rest declined), to be handed
 // on later.
 class HeldResponse final : public HttpReceiver {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fetch/AheadGet.h"
 #include "platform/Window.h"
 
 void ShowFetchStatus(const char* url, const char* phrase)
@@ -49,7 +48,8 @@ private:
     HttpReceiver& receiver_;
 };
 
-// The last status text of a GET, when it failed.
+}  // namespace
+
 void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused)
 {
     if (hopRefused)
@@ -58,28 +58,11 @@ void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused)
         ShowFetchStatus(url, "の読み込みに失敗しました。");
 }
 
-}  // namespace
-
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow)
 {
     StatusReport report(url, receiver);
     bool hopRefused = false;
     const HttpOutcome outcome = GetFollowingRedirects(url, report, mayFollow, &hopRefused);
-    ShowGetFailure(url, outcome, hopRefused);
-    return outcome;
-}
-
-HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow)
-{
-    const char* url = get.Url();
-    ShowFetchStatus(url, "の読み込み中です。");
-    const bool shownOpen = get.WaitForResponse();
-    if (shownOpen)
-        ShowFetchStatus(url, "を読み込みました。");
-    bool hopRefused = false;
-    const HttpOutcome outcome = get.Finish(mayFollow, &hopRefused);
-    if (!shownOpen && ResponseBegan(outcome))
-        ShowFetchStatus(url, "を読み込みました。");
     ShowGetFailure(url, outcome, hopRefused);
     return outcome;
 }

@@ -18,18 +18,13 @@ constexpr unsigned int PageBufferSize = 4u << 20;
 // "はrobots.txtにより除外されました。" when mayFollow refused a hop.
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow);
 
-class AheadGet;
-
-// At the turn of a GET started ahead: shows the status texts RunGetSequence shows, in its
-// order ("を読み込みました。" as soon as the response has begun, or once the redirects
-// after the turn have brought one), and finishes the GET (AheadGet::Finish), its redirects
-// followed while mayFollow allows their hops.
-HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow);
-
 // Shows url followed by phrase in the status line.
 void ShowFetchStatus(const char* url, const char* phrase);
 // Shows that robots.txt excludes url.
 void ShowRobotsExclusion(const char* url);
+// The last status text of a GET of url that ended with outcome, when it failed: robots.txt's
+// exclusion when a hop was refused, else "の読み込みに失敗しました。" when no response began.
+void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused);
 
 // 1 when a response began: the body, whole or not, is what the receiver took.
 int ResponseBegan(HttpOutcome outcome);

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <memory>
 
-#include "crawler/FetchAhead.h"
 #include "crawler/robots/RobotsGate.h"
+#include "fetch/HeldFetches.h"
 #include "fetch/HttpGet.h"
 
 namespace {
