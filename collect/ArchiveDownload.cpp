@@ -143,24 +143,28 @@ int KeepMember(const std::string& memberUrl, const std::string& bytes, const cha
     return kept.result == SongSave::StorageFailed ? kept.error : 0;
 }
 
-int ReadMembers(ArchiveReader& reader, const char* url, const char* key, const char* title,
-                PageCharset charset, int slot)
+SongsRead ReadMembers(ArchiveReader& reader, const char* url, const char* key, const char* title,
+                      PageCharset charset, int slot, bool (*stopped)())
 {
     std::size_t unpacked = 0;
     ArchiveEntry entry;
     std::string bytes;
     for (int entries = 0; entries < MostEntries; ++entries) {
+        if (stopped())
+            return {0, true};
         const ArchiveStep step = reader.Next(&entry);
         if (step == ArchiveStep::End)
-            return 0;
+            return {};
         if (step == ArchiveStep::Failed) {
             ShowFetchStatus(url, "は展開できませんでした。");
-            return 0;
+            return {};
         }
         const std::string name = MemberFileName(entry);
         if (entry.directory || !EndsWithMidiFileType(name.data(), static_cast<int>(name.size())))
             continue;
         const std::string memberUrl = std::string(key) + "#" + name;
+        if (IsUrlHeld(memberUrl.c_str()))
+            continue;
         const std::size_t room = MostUnpackedBytes - unpacked;
         if (reader.Read(room < MostMemberBytes ? room : MostMemberBytes, &bytes) != MemberData::Read) {
             ShowFetchStatus(memberUrl.c_str(), "は展開できませんでした。");
@@ -169,9 +173,9 @@ int ReadMembers(ArchiveReader& reader, const char* url, const char* key, const c
         unpacked += bytes.size();
         const int storageError = KeepMember(memberUrl, bytes, title, charset, name, slot);
         if (storageError != 0)
-            return storageError;
+            return {storageError, false};
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
@@ -181,26 +185,28 @@ int IsArchiveLink(const char* url)
     return NamesFileType(url, ArchiveFileType);
 }
 
-int DownloadArchive(const char* url, const char* key, const char* title, PageCharset charset,
-                    HopCheck mayFollow, int slot)
+SongsRead DownloadArchive(const char* url, const char* key, const char* title, PageCharset charset,
+                          HopCheck mayFollow, int slot, bool (*stopped)())
 {
-    if (!IsArchiveLink(key) || IsUrlHeld(key))
-        return 0;
+    if (!IsArchiveLink(key))
+        return {};
     ArchiveBody body;
     const HttpOutcome outcome = RunGetSequence(url, body, mayFollow);
+    if (outcome == HttpStopped)
+        return {0, true};
     if (body.tooLarge_) {
         ShowFetchStatus(url, "は大きすぎるため保存しませんでした。");
-        return 0;
+        return {};
     }
     if (outcome == HttpCut) {
         ShowFetchStatus(url, "の読み込みに失敗しました。");
-        return 0;
+        return {};
     }
     if (body.refused_ || outcome != HttpComplete) {
         if (ResponseBegan(outcome))
             ShowFetchStatus(url, "は展開できませんでした。");
-        return 0;
+        return {};
     }
     const std::unique_ptr<ArchiveReader> reader = OpenArchive(body.bytes_.data(), body.bytes_.size());
-    return ReadMembers(*reader, url, key, title, charset, slot);
+    return ReadMembers(*reader, url, key, title, charset, slot, stopped);
 }

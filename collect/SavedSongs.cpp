@@ -2,11 +2,13 @@
 #include "collect/SavedSongs.h"
 
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 #include <unordered_set>
 
+#include "collect/ArchiveDownload.h"
 #include "collect/FoundList.h"
 #include "collect/RegularFile.h"
 #include "collect/SavedNames.h"
@@ -24,11 +26,18 @@ bool cataloguedUrlsHeld = true;
 bool cataloguedFilesHashed = true;
 
 // Every URL that the collection holds enters here, from the catalogue and from this run,
-// in its normal form: the catalogue of an earlier version may hold others.
+// in its normal form: the catalogue of an earlier version may hold others. A song named
+// key#name holds its key, apart from an archive's member: that holds key#name alone, so
+// that an archive read in part gives its other members when it is read again.
 void HoldUrl(const char* url)
 {
     char normal[TextBufferSize];
-    heldUrls.insert(NormaliseUrl(url, normal) ? normal : url);
+    if (!NormaliseUrl(url, normal)) {
+        heldUrls.insert(url);
+        return;
+    }
+    const char* member = std::strchr(url, '#');
+    heldUrls.insert(member && IsArchiveLink(normal) ? std::string(normal) + member : std::string(normal));
 }
 
 void HoldCataloguedUrls()

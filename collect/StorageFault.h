@@ -30,3 +30,11 @@ struct SongSave {
     Result result;
     int error;
 };
+
+// How far the songs of a page or of an archive were read: all of them, or up to a stop, or
+// up to one the working directory could not take (storageError, its errno).
+struct SongsRead {
+    int storageError = 0;
+    bool stopped = false;
+    bool Whole() const { return storageError == 0 && !stopped; }
+};

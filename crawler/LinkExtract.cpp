@@ -74,27 +74,51 @@ void AddPageItem(PageItem::Kind kind, const char* url, const char* key = "", con
     item.queued = false;
 }
 
-// An archive at its turn, read while the page's songs download, its members coming into the
-// song slot after theirs. 0, or the errno of a member the directory could not take.
-int TakeArchive(const PageItem& item, PageCharset charset, int slot)
+bool SearchStopped()
 {
-    if (g_searching.load() != 1 || !RobotsAllow(item.url.c_str())) {
+    return g_searching.load() != 1;
+}
+
+// An archive at its turn, read while the page's songs download, its members coming into the
+// song slot after theirs. One not read whole is no longer met.
+SongsRead TakeArchive(const PageItem& item, PageCharset charset, int slot)
+{
+    if (!RobotsAllow(item.url.c_str())) {
         ForgetMidiLink(item.key.c_str());
-        return 0;
+        return {};
     }
-    const int storageError = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(),
-                                             charset, RobotsPermit, slot);
-    if (storageError != 0)
+    const SongsRead read = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset,
+                                           RobotsPermit, slot, SearchStopped);
+    if (!read.Whole())
         ForgetMidiLink(item.key.c_str());
-    return storageError;
+    return read;
+}
+
+// The song awaited at its turn, judged unless a stop came first; one not judged, or that
+// the directory could not take, is no longer met.
+SongsRead TakeSong(const PageItem& item, PageSongs& songs, PageCharset charset)
+{
+    const HttpOutcome outcome = songs.AwaitNext(RobotsPermit);
+    if (SearchStopped()) {
+        ForgetMidiLink(item.key.c_str());
+        return {0, true};
+    }
+    int number = 0;
+    const SongSave kept = songs.JudgeAwaited(outcome, &number);
+    if (kept.result == SongSave::Saved)
+        ShowNewSong(item.title.c_str(), charset);
+    if (kept.result != SongSave::StorageFailed)
+        return {};
+    ForgetMidiLink(item.key.c_str());
+    return {kept.error, false};
 }
 
 // The page's items, each at its turn, its songs downloaded side by side once robots.txt
 // has answered for each and judged in page order. A MIDI link is never queued as a page.
-// After a stop request no song is judged, and none not judged is counted as met any
-// longer, so a later search fetches it; nor is one the directory could not take, and the
-// page ends there. 0, or the errno of a song the directory could not take.
-int TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
+// After a stop no song or archive is judged and those left are no longer met, so that a
+// later search fetches them; the links to pages are still offered. A song the directory
+// could not take ends the page there.
+SongsRead TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
 {
     PageSongs songs(SearchConnections());
     for (std::size_t i = 0; i < count; ++i) {
@@ -104,45 +128,37 @@ int TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
         item.excluded = !RobotsPermit(item.url.c_str());
         item.queued = !item.excluded && songs.Add({item.url.c_str(), item.key.c_str(), item.title.c_str()});
     }
-    int storageError = 0;
+    SongsRead read;
     std::size_t turn = 0;
-    for (; turn < count && storageError == 0; ++turn) {
+    for (; turn < count && read.storageError == 0; ++turn) {
         const PageItem& item = items[turn];
+        SongsRead itemRead;
         if (item.kind == PageItem::Base) {
             ComputeBaseDirectory(item.url.c_str());
         } else if (item.kind == PageItem::Page) {
             AddStockByKey(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset);
-        } else if (item.kind == PageItem::Archive) {
-            storageError = TakeArchive(item, charset, songs.Slots());
-        } else if (g_searching.load() == 1 && item.excluded) {
-            ShowRobotsExclusion(item.url.c_str());
-        } else if (g_searching.load() == 1 && item.queued) {
-            const HttpOutcome outcome = songs.AwaitNext(RobotsPermit);
-            if (g_searching.load() != 1) {
-                ForgetMidiLink(item.key.c_str());
-                continue;
-            }
-            int number = 0;
-            const SongSave kept = songs.JudgeAwaited(outcome, &number);
-            if (kept.result == SongSave::Saved)
-                ShowNewSong(item.title.c_str(), charset);
-            if (kept.result == SongSave::StorageFailed) {
-                ForgetMidiLink(item.key.c_str());
-                storageError = kept.error;
-            }
-        } else if (g_searching.load() != 1) {
+        } else if (SearchStopped()) {
             ForgetMidiLink(item.key.c_str());
+            itemRead.stopped = true;
+        } else if (item.kind == PageItem::Archive) {
+            itemRead = TakeArchive(item, charset, songs.Slots());
+        } else if (item.excluded) {
+            ShowRobotsExclusion(item.url.c_str());
+        } else if (item.queued) {
+            itemRead = TakeSong(item, songs, charset);
         }
+        read.storageError = itemRead.storageError;
+        read.stopped = read.stopped || itemRead.stopped;
     }
     for (; turn < count; ++turn)
         if (items[turn].kind == PageItem::Song || items[turn].kind == PageItem::Archive)
             ForgetMidiLink(items[turn].key.c_str());
-    return storageError;
+    return read;
 }
 
 }  // namespace
 
-int ProcessPage()
+SongsRead ProcessPage()
 {
     const int length = static_cast<int>(PageLength);
     const PageCharset charset = CharsetOfPage(PageContentType, PageBuffer, length);
@@ -150,28 +166,31 @@ int ProcessPage()
     ResolvedLink link;
     char key[TextBufferSize];
     pageItemCount = 0;
+    // A song or archive met after a stop is left to the search that reads the page again.
+    bool songsLeft = false;
     while (reader.Next(&link)) {
         if (link.kind == LinkKind::Base) {
             AddPageItem(PageItem::Base, link.url);
             continue;
         }
         UrlKey(link.url, key);
-        if (IsArchiveLink(key) && !IsMidiLink(key)) {
-            if (g_searching.load() == 1 && MeetMidiLink(key))
-                AddPageItem(PageItem::Archive, link.url, key, link.title);
-        } else if (!IsMidiLink(key)) {
+        const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
+        if (!archive && !IsMidiLink(key)) {
             if (LeadsToAPage(link.kind))
                 AddPageItem(PageItem::Page, link.url, key, IsFrame(link.kind) ? "" : link.title);
-        } else if (g_searching.load() == 1 && MeetMidiLink(key)) {
-            AddPageItem(PageItem::Song, link.url, key, link.title);
+        } else if (SearchStopped()) {
+            songsLeft = true;
+        } else if (MeetMidiLink(key)) {
+            AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key, link.title);
         }
     }
-    const int storageError = TakeTurns(pageItems.data(), pageItemCount, charset);
+    SongsRead read = TakeTurns(pageItems.data(), pageItemCount, charset);
+    read.stopped = read.stopped || songsLeft;
     if (pageItems.size() > KeptPageItems)
         pageItems.resize(KeptPageItems);
     SortStock();
     CheckHeap();
-    return storageError;
+    return read;
 }
 
 // glibc checks its heap only when malloc checking is active (mcheck, or the debug malloc

@@ -62,12 +62,12 @@ bool PageBodyIsNew()
     return MeetPageBody(PageBuffer, length);
 }
 
-// A page whose fetch a stop ended was not processed, and one with a song the directory
-// could not take was not processed whole: each waits in the stock list again, out of the
-// visited list with the URL it led to. A page robots.txt excludes counts as visited
-// without a request. A page whose body is one read before in the run offers no links and
-// downloads nothing. A song answer the directory could not take counts as such a song.
-// 0, or the storage fault's errno.
+// A page whose fetch a stop ended was not processed; one whose songs a stop came before,
+// or with a song the directory could not take, was not processed whole: each waits in the
+// stock list again, out of the visited list with the URL it led to, so that the next search
+// reads it again. A page robots.txt excludes counts as visited without a request. A page
+// whose body is one read before in the run offers no links and downloads nothing. A song
+// answer the directory could not take counts as such a song. 0, or the storage fault's errno.
 int RunOnePass()
 {
     TakeNextUrl();
@@ -79,14 +79,16 @@ int RunOnePass()
             ReturnCurrentUrl();
         } else {
             const bool ledElsewhere = NoteFinalUrl();
-            storageError = PageSongStorageError;
-            if (storageError == 0 && (ResponseBegan(outcome) == 0 || PageBodyIsNew()))
-                storageError = ProcessPage();
-            if (storageError != 0) {
+            SongsRead read;
+            read.storageError = PageSongStorageError;
+            if (read.storageError == 0 && (ResponseBegan(outcome) == 0 || PageBodyIsNew()))
+                read = ProcessPage();
+            if (!read.Whole()) {
                 if (ledElsewhere)
                     ForgetLastVisit();
                 ReturnCurrentUrl();
             }
+            storageError = read.storageError;
         }
     }
     RefreshLists();

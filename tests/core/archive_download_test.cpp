@@ -4,6 +4,7 @@
 // or told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,20 +33,25 @@ class ArchiveDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override { CaptureWorkingDirectory(); }
 
-    // The status lines after the archive's own "を読み込みました。".
+    // The status lines after the archive's own last "を読み込みました。".
     std::vector<std::string> Fetch(const std::string& path, const std::string& title = "Songs",
                                    PageCharset charset = PageCharset::Utf8)
     {
         const std::string url = server.Url(path);
-        DownloadArchive(url.c_str(), url.c_str(), title.c_str(), charset, nullptr, 0);
+        lastRead = DownloadArchive(url.c_str(), url.c_str(), title.c_str(), charset, nullptr, 0, StopAfterAsked);
         std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
-        const auto read = std::find(statuses.begin(), statuses.end(), url + "を読み込みました。");
-        return std::vector<std::string>(read == statuses.end() ? statuses.begin() : read + 1, statuses.end());
+        const auto read = std::find(statuses.rbegin(), statuses.rend(), url + "を読み込みました。");
+        return std::vector<std::string>(read.base(), statuses.end());
     }
+
+    // A stop comes once the reading has asked about one this many times (never when 0).
+    static bool StopAfterAsked() { return --questionsBeforeStop == 0; }
+    static inline int questionsBeforeStop = 0;
 
     TempDirectory directory;
     RecordingWindow window;
     FixtureServer server;
+    SongsRead lastRead;
 };
 
 TEST_F(ArchiveDownloadTest, EachMidiMemberOfAZipIsASong)
@@ -119,6 +125,26 @@ TEST_F(ArchiveDownloadTest, AnArchiveThatCannotBeReadIsToldOnce)
     }
     EXPECT_TRUE(Fetch("/empty.zip").empty());
     EXPECT_EQ(FoundCount.load(), 0);
+}
+
+// A stop between two members ends the reading there, as not whole: the archive read again
+// passes over the member saved before the stop and saves the rest.
+TEST_F(ArchiveDownloadTest, AStopBetweenMembersLeavesTheRestForTheNextReading)
+{
+    server.AddPage("/two.zip", ZipArchive({{"one.mid", Song(0x30)}, {"two.mid", Song(0x31)}}), 200,
+                   "application/zip");
+    const std::string url = server.Url("/two.zip");
+    questionsBeforeStop = 2;   // asked before the first member and before the second
+
+    EXPECT_TRUE(Fetch("/two.zip").empty());
+    EXPECT_TRUE(lastRead.stopped);
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), "0000,Songs / one.mid," + url + "#one.mid\r\n");
+
+    questionsBeforeStop = 0;
+    EXPECT_TRUE(Fetch("/two.zip").empty());
+    EXPECT_TRUE(lastRead.Whole());
+    EXPECT_EQ(ReadFileBytes(directory.File("0001_two.mid")), Song(0x31));
+    EXPECT_EQ(FoundCount.load(), 2);
 }
 
 // At most 1000 entries, 16 MiB a member and 64 MiB in all are read; the rest goes on.

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "crawler/SearchFile.h"
+#include "support/ArchiveBytes.h"
 #include "support/CliProcess.h"
 #include "support/FixtureServer.h"
+#include "support/SmfBytes.h"
 #include "support/TempDirectory.h"
+#include "support/TrickleServer.h"
 
 namespace {
 
@@ -163,6 +166,57 @@ TEST_F(CliRestartTest, AfterKillNineTheLastSaveIsResumed)
         ASSERT_EQ(server.RequestCount("/p" + std::to_string(page) + ".html"),
                   page < visited ? 1 : page < fetched ? 2 : 1)
             << page;
+}
+
+// A stop while a page's songs download, its first one slow, or its archive, loses none of
+// them: the page waits in the search file, and the resumed search saves every song.
+TEST(CliStopAndResumeTest, AStopBeforeAPagesSongsAreJudgedLosesNoneOfThem)
+{
+    const SmfBytes slowSmf = SmfFile(0, 96, {Join({TextMetaEvent(0x01, 3000), EndOfTrack})});
+    const std::string slowSong(slowSmf.begin(), slowSmf.end());
+    const std::string slowArchive =
+        ZipArchive({{"readme.txt", std::string(3000, 'r')}, {"x.mid", FixtureSongBytes(0x50)},
+                    {"y.mid", FixtureSongBytes(0x51)}});
+    const struct {
+        const char* slowName;
+        std::string slowBody;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"slow.mid", slowSong, {"0000_slow.mid", "0001_a.mid", "0002_b.mid"}},
+        {"slow.zip", slowArchive, {"0000_x.mid", "0001_y.mid", "0002_a.mid", "0003_b.mid"}},
+    };
+    for (const auto& site : cases) {
+        SCOPED_TRACE(site.slowName);
+        TempDirectory directory;
+        FixtureServer server;
+        // About 3 s for the slow body: 100 bytes every 100 ms after the headers.
+        const std::string response = TrickleResponse(site.slowBody);
+        TrickleServer slow(response, response.size() - site.slowBody.size(), 100, std::chrono::milliseconds(100));
+        const std::string slowUrl = slow.Url(std::string("/") + site.slowName);
+        server.AddPage("/", "<a href=\"" + slowUrl + "\">Slow</a> <a href=\"a.mid\">A</a> <a href=\"b.mid\">B</a>");
+        server.AddPage("/a.mid", FixtureSongBytes(0x40), 200, "audio/midi");
+        server.AddPage("/b.mid", FixtureSongBytes(0x41), 200, "audio/midi");
+        {
+            CliProcess stopped({"search", "--no-robots", server.Url("/")});
+            ASSERT_TRUE(stopped.WaitForOutput("status: " + slowUrl + "を読み込みました。", std::chrono::seconds(20)));
+            stopped.Interrupt();
+            EXPECT_EQ(stopped.Finish(), 0) << stopped.Errors();
+            EXPECT_EQ(stopped.Lines().back(), "status: 停止しました。");
+            EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{SearchFileName});
+        }
+        const SearchSnapshot saved = SavedSearch(directory);
+        ASSERT_EQ(saved.stock.size(), 1u);
+        EXPECT_EQ(saved.stock[0].url, server.Url("/"));
+        EXPECT_TRUE(saved.visited.empty());
+
+        CliProcess resumed({"search", "--no-robots", "--resume"});
+        ASSERT_EQ(resumed.Finish(), 0) << resumed.Errors();
+        EXPECT_EQ(resumed.Lines().back(), "status: URLを全て処理しました。");
+        for (const std::string& name : site.saved)
+            EXPECT_FALSE(ReadFileBytes(directory.File(name)).empty()) << name;
+        const std::string catalogue = ReadFileBytes(directory.File("DownloadList.txt"));
+        EXPECT_EQ(std::count(catalogue.begin(), catalogue.end(), '\n'), static_cast<long>(site.saved.size()));
+    }
 }
 
 }  // namespace

@@ -72,9 +72,12 @@ protected:
         CaptureWorkingDirectory();
         WriteFileText(CatalogueFileName,
                       "0000,A,http://h/a.mid\r\n0001,B,http://h/b.mid\r\nbroken,http://h/c.mid\r\n"
-                      "0002,E,HTTP://H:80/x/../e.mid\r\n");   // as an earlier version wrote it
+                      "0002,E,HTTP://H:80/x/../e.mid\r\n"   // as an earlier version wrote it
+                      "0003,F,http://h/get.php?f=7#f.mid\r\n0004,G,http://h/songs.zip#g.mid\r\n");
         WriteFileText("0000_a.mid", "song a");
         WriteFileText("0002_e.mid", "song e");
+        WriteFileText("0003_f.mid", "song f");
+        WriteFileText("0004_g.mid", "song g");
         WriteFileText("c.mid", "song c");
         ReadCatalogue();
     }
@@ -89,6 +92,11 @@ TEST_F(SavedSongsTest, TheCatalogueHoldsTheUrlsAndBytesOfTheFilesThatExist)
     EXPECT_FALSE(IsUrlHeld("http://h/b.mid"));   // its file is gone
     EXPECT_FALSE(IsUrlHeld("http://h/c.mid"));   // its line does not parse
     EXPECT_TRUE(IsUrlHeld("http://h/e.mid"));    // in its normal form
+    // A song saved under a name of its answer holds its URL; an archive's member holds
+    // itself alone, so that the archive is read again for the others.
+    EXPECT_TRUE(IsUrlHeld("http://h/get.php?f=7"));
+    EXPECT_TRUE(IsUrlHeld("http://h/songs.zip#g.mid"));
+    EXPECT_FALSE(IsUrlHeld("http://h/songs.zip"));
     EXPECT_TRUE(IsDigestHeld(DigestOf("song a", 6)));
     EXPECT_FALSE(IsDigestHeld(DigestOf("song c", 6)));
 }

@@ -232,7 +232,8 @@ TEST_F(StopDuringFetchTest, AStartRightAfterTheStopWaitsForThePassAndFetchesAgai
 }
 
 // A stop during a download: the file in hand is neither saved nor catalogued, no later MIDI
-// link of the page is taken, and every link to a page is still offered.
+// link of the page is taken, and every link to a page is still offered; the page waits at
+// the head of the stock list again, unvisited, for its songs.
 TEST_F(SearchLoopTest, AStopDuringADownloadSavesNothingAndFetchesNoMoreFiles)
 {
     TrickleServer slow(TrickleResponse(std::string("MThd\0\0\0\6", 8) + std::string(50000, 'm')), 200,
@@ -263,11 +264,15 @@ TEST_F(SearchLoopTest, AStopDuringADownloadSavesNothingAndFetchesNoMoreFiles)
     EXPECT_NE(access(directory.File("DownloadList.txt").c_str(), F_OK), 0);
     EXPECT_NE(access(directory.File("0000_slow.mid").c_str(), F_OK), 0);
     std::vector<std::string> stock = StockUrls();
+    ASSERT_FALSE(stock.empty());
+    EXPECT_EQ(stock.front(), server.Url("/"));
     std::vector<std::string> offered = {server.Url("/c.html"), server.Url("/f.html"),
                                         server.Url("/later.html")};
+    stock.erase(stock.begin());
     std::sort(stock.begin(), stock.end());
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(stock, offered);
+    EXPECT_EQ(VisitedCount.load(), 0);
 }
 
 // Serial, as it measures time: the stop ends a transfer that the server would otherwise
