@@ -254,7 +254,7 @@ TEST_F(PageSongsTest, SongsDownloadSideBySideAndAreNumberedInPageOrder)
 }
 
 // Nothing is kept of a page whose songs a stop ended, even a song that had arrived whole;
-// the next search fetches each again.
+// the page waits in the stock list, unvisited, and the next search fetches each song again.
 TEST_F(PageSongsTest, AStopJudgesNoSongAndLeavesEveryOneForTheNextSearch)
 {
     AddSongPage();
@@ -268,10 +268,9 @@ TEST_F(PageSongsTest, AStopJudgesNoSongAndLeavesEveryOneForTheNextSearch)
 
     EXPECT_EQ(FoundCount.load(), 0);
     EXPECT_TRUE(PartFiles().empty());
-    EXPECT_EQ(StockUrls(), std::vector<std::string>{});
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{server.Url("/")});
+    EXPECT_EQ(VisitedCount.load(), 0);
     server.ReleaseHeld();
-    window.SetChecked(IDC_CHECK_URL, false);   // the page was visited; only its songs were not taken
-    AddUrls({server.Url("/")});
     StartStopSearch();
     WaitForSearchThread();
     EXPECT_EQ(FoundCount.load(), 3);
