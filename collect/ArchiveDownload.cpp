@@ -137,7 +137,7 @@ int KeepMember(const std::string& memberUrl, const std::string& bytes, const cha
     MemberTitle(title, name, charset, memberTitle);
     int number = 0;
     const SongSave kept = JudgeDownload({memberUrl.c_str(), memberUrl.c_str(), memberTitle}, HttpComplete,
-                                        body, temporaryPath, &number);
+                                        HttpFailure{}, body, temporaryPath, &number);
     if (kept.result == SongSave::Saved)
         ShowNewSong(memberTitle, charset);
     return kept.result == SongSave::StorageFailed ? kept.error : 0;
@@ -191,7 +191,8 @@ SongsRead DownloadArchive(const char* url, const char* key, const char* title, P
     if (!IsArchiveLink(key))
         return {};
     ArchiveBody body;
-    const HttpOutcome outcome = RunGetSequence(url, body, mayFollow);
+    HttpFailure failure;
+    const HttpOutcome outcome = RunGetSequence(url, body, mayFollow, &failure);
     if (outcome == HttpStopped)
         return {0, true};
     if (body.tooLarge_) {
@@ -199,7 +200,7 @@ SongsRead DownloadArchive(const char* url, const char* key, const char* title, P
         return {};
     }
     if (outcome == HttpCut) {
-        ShowFetchStatus(url, "の読み込みに失敗しました。");
+        ShowFetchFailure(url, failure);
         return {};
     }
     if (body.refused_ || outcome != HttpComplete) {

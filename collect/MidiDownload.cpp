@@ -42,7 +42,7 @@ bool MayBeMidiLink(const char* url)
 
 // The status line (after "を読み込みました。") or the box of a download that saved nothing;
 // a temporary file the directory could not take is left for the search to report.
-SongSave ReportUnsaved(const char* url, HttpOutcome outcome, const MidiBodyFile& body)
+SongSave ReportUnsaved(const char* url, HttpOutcome outcome, const HttpFailure& failure, const MidiBodyFile& body)
 {
     switch (body.Refusal()) {
     case MidiBodyFile::NotMidi: ShowFetchStatus(url, "はMIDIファイルではありません。"); break;
@@ -56,7 +56,7 @@ SongSave ReportUnsaved(const char* url, HttpOutcome outcome, const MidiBodyFile&
         if (outcome == HttpClientUnavailable)
             ShowError(104);
         else if (outcome == HttpCut)
-            ShowFetchStatus(url, "の読み込みに失敗しました。");
+            ShowFetchFailure(url, failure);
         break;
     }
     return {SongSave::NotSaved, 0};
@@ -101,16 +101,17 @@ SongSave DownloadMidi(const char* url, const char* key, const char* title, int* 
     char temporaryPath[PathBufferSize];
     SongTemporaryPath(0, temporaryPath);
     MidiBodyFile body(temporaryPath);
-    const HttpOutcome outcome = RunGetSequence(url, body, mayFollow);
-    return JudgeDownload({url, key, title}, outcome, body, temporaryPath, number);
+    HttpFailure failure;
+    const HttpOutcome outcome = RunGetSequence(url, body, mayFollow, &failure);
+    return JudgeDownload({url, key, title}, outcome, failure, body, temporaryPath, number);
 }
 
-SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, MidiBodyFile& body, const char* temporaryPath,
-                       int* number)
+SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, const HttpFailure& failure, MidiBodyFile& body,
+                       const char* temporaryPath, int* number)
 {
     Sha256Digest digest;
     if (outcome != HttpComplete || !body.Finish(&digest))
-        return ReportUnsaved(song.url, outcome, body);
+        return ReportUnsaved(song.url, outcome, failure, body);
     if (IsDigestHeld(digest)) {
         ShowFetchStatus(song.url, "は保存済みの曲と同じです。");
         return {SongSave::NotSaved, 0};

@@ -34,10 +34,11 @@ struct SongLink {
     const char* key;
     const char* title;
 };
-// After the GET of song.url into body (streaming into temporaryPath) ended with outcome:
-// keeps the body as DownloadMidi does, with the same texts and result.
-SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, MidiBodyFile& body, const char* temporaryPath,
-                       int* number);
+// After the GET of song.url into body (streaming into temporaryPath) ended with outcome,
+// for failure's cause when it failed: keeps the body as DownloadMidi does, with the same
+// texts and result.
+SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, const HttpFailure& failure, MidiBodyFile& body,
+                       const char* temporaryPath, int* number);
 int IsMidiLink(const char* url);
 // ".mid", ".midi", ".kar" or ".rmi" ends text[0, length), in any letter case.
 bool EndsWithMidiFileType(const char* text, int length);

@@ -25,6 +25,7 @@ struct PageSongs::Song {
     char temporaryPath[PathBufferSize] = {};
     std::unique_ptr<MidiBodyFile> body;
     std::unique_ptr<AheadGet> get;
+    HttpFailure failure;   // why its GET failed, once awaited
 };
 
 PageSongs::PageSongs(int connections)
@@ -77,7 +78,7 @@ HttpOutcome PageSongs::AwaitNext(HopCheck mayFollow)
         if (!song.get)
             WaitForGetsEnded(ended, RoomWaitMilliseconds);
     }
-    const HttpOutcome outcome = TakeAheadGet(*song.get, mayFollow);
+    const HttpOutcome outcome = TakeAheadGet(*song.get, mayFollow, &song.failure);
     StartWithinLimits();
     return outcome;
 }
@@ -86,7 +87,7 @@ SongSave PageSongs::JudgeAwaited(HttpOutcome outcome, int* number)
 {
     Song& song = *songs_[nextTurn_ - 1];
     const SongSave saved = JudgeDownload({song.url.c_str(), song.key.c_str(), song.title.c_str()}, outcome,
-                                         *song.body, song.temporaryPath, number);
+                                         song.failure, *song.body, song.temporaryPath, number);
     song.get.reset();
     song.body.reset();
     slotsInUse_[static_cast<std::size_t>(song.slot)] = false;

@@ -81,10 +81,10 @@ private:
 };
 
 // A page fetched ahead is taken as it came, with the status texts of a fetch made now.
-HttpOutcome TakeHeldPage(HeldFetch& held, HttpReceiver& receiver)
+HttpOutcome TakeHeldPage(HeldFetch& held, HttpReceiver& receiver, HttpFailure* failure)
 {
     receiver.Opening();
-    return held.body.HandOn(receiver, TakeAheadGet(held.get, RobotsPermit));
+    return held.body.HandOn(receiver, TakeAheadGet(held.get, RobotsPermit, failure));
 }
 
 }  // namespace
@@ -95,11 +95,13 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
     PageContentType[0] = '\0';
     PageReceiver receiver;
     const std::unique_ptr<HeldFetch> held = TakeHeldFetch(url, HeldFetch::Page);
-    const HttpOutcome outcome = held ? TakeHeldPage(*held, receiver) : RunGetSequence(url, receiver, RobotsPermit);
+    HttpFailure failure;
+    const HttpOutcome outcome = held ? TakeHeldPage(*held, receiver, &failure)
+                                     : RunGetSequence(url, receiver, RobotsPermit, &failure);
     bytesWritten = std::max(bytesWritten, receiver.Length());
     PageSongStorageError = 0;
     if (receiver.song) {
-        const SongSave kept = KeepSongAnswer(url, {linkTitle, titleCharset}, receiver.songName, *receiver.song, outcome);
+        const SongSave kept = KeepSongAnswer(url, {linkTitle, titleCharset}, receiver.songName, *receiver.song, outcome, failure);
         if (kept.result == SongSave::StorageFailed)
             PageSongStorageError = kept.error;
         PageLength = 0;

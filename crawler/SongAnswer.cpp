@@ -53,7 +53,7 @@ SongAnswerFile::SongAnswerFile() : body(FirstSlotPath(temporaryPath)) {}
 
 // The catalogue names the song's file after the "#" when it is not the URL's own.
 SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* dispositionName,
-                        SongAnswerFile& song, HttpOutcome outcome)
+                        SongAnswerFile& song, HttpOutcome outcome, const HttpFailure& failure)
 {
     char normal[TextBufferSize];
     if (!NormaliseUrl(url, normal))
@@ -73,7 +73,7 @@ SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* 
         FileNameOfUrl(key, title);
     }
     int number = 0;
-    const SongSave kept = JudgeDownload({url, savedUrl, title}, outcome, song.body, song.temporaryPath, &number);
+    const SongSave kept = JudgeDownload({url, savedUrl, title}, outcome, failure, song.body, song.temporaryPath, &number);
     if (kept.result == SongSave::Saved)
         ShowNewSong(title, titleCharset);
     return kept;

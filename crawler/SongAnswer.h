@@ -29,9 +29,10 @@ struct SongAnswerTitle {
     PageCharset charset;
 };
 
-// After the GET of the page URL url that ended with outcome: the song judged and, when new,
+// After the GET of the page URL url that ended with outcome (for failure's cause when it
+// failed): the song judged and, when new,
 // saved under the Content-Disposition's name (then catalogued as key#name, the key being
 // url's without its session ids), else under the URL's, and catalogued under linkTitle,
 // else under that name.
 SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* dispositionName,
-                        SongAnswerFile& song, HttpOutcome outcome);
+                        SongAnswerFile& song, HttpOutcome outcome, const HttpFailure& failure);

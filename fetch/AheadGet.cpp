@@ -16,6 +16,7 @@ bool AheadGet::BeganSignal::Opened(const HttpResponse& response)
     {
         std::lock_guard<std::mutex> guard(lock);
         began = true;
+        status = response.status;
     }
     changed.notify_all();
     return receiver_.Opened(response);
@@ -51,25 +52,39 @@ bool AheadGet::WaitForResponse()
     return true;
 }
 
-HttpOutcome AheadGet::Finish(HopCheck mayFollow, bool* hopRefused)
+HttpOutcome AheadGet::Finish(HopCheck mayFollow, bool* hopRefused, HttpFailure* failure)
 {
-    const HttpOutcome first = transfer_ ? FinishGet(transfer_) : HttpStopped;
+    HttpFailure chainFailure;
+    const HttpOutcome first = transfer_ ? FinishGet(transfer_, &chainFailure) : HttpStopped;
     transfer_ = nullptr;
-    return FollowRedirects(hop_, first, start_, signal_, mayFollow, hopRefused);
+    const HttpOutcome outcome =
+        FollowRedirects(hop_, first, start_, signal_, mayFollow, hopRefused, &chainFailure);
+    if (failure)
+        *failure = chainFailure;
+    return outcome;
 }
 
-HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow)
+long AheadGet::Status()
+{
+    std::lock_guard<std::mutex> guard(signal_.lock);
+    return signal_.status;
+}
+
+HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow, HttpFailure* failure)
 {
     const char* url = get.Url();
     ShowFetchStatus(url, "の読み込み中です。");
     const bool shownOpen = get.WaitForResponse();
     if (shownOpen)
-        ShowFetchStatus(url, "を読み込みました。");
+        ShowResponseBegan(url, get.Status());
     bool hopRefused = false;
-    const HttpOutcome outcome = get.Finish(mayFollow, &hopRefused);
+    HttpFailure why;
+    const HttpOutcome outcome = get.Finish(mayFollow, &hopRefused, &why);
     if (!shownOpen && ResponseBegan(outcome))
-        ShowFetchStatus(url, "を読み込みました。");
-    ShowGetFailure(url, outcome, hopRefused);
+        ShowResponseBegan(url, get.Status());
+    ShowGetFailure(url, outcome, hopRefused, why);
+    if (failure)
+        *failure = why;
     return outcome;
 }
 

@@ -29,7 +29,9 @@ public:
     bool WaitForResponse();
     // At the GET's turn: waits for the first request, follows the redirects as
     // GetFollowingRedirects does, and gives how the GET went; once only.
-    HttpOutcome Finish(HopCheck mayFollow, bool* hopRefused);
+    HttpOutcome Finish(HopCheck mayFollow, bool* hopRefused, HttpFailure* failure = nullptr);
+    // The status of the response that began (WaitForResponse, Finish); 0 before one has.
+    long Status();
 
 private:
     // Passes everything on to the receiver, noting that a response began.
@@ -43,6 +45,7 @@ private:
         std::mutex lock;
         std::condition_variable changed;
         bool began = false;
+        long status = 0;
 
     private:
         HttpReceiver& receiver_;
@@ -57,8 +60,9 @@ private:
 // At the turn of a GET started ahead: shows the status texts RunGetSequence shows, in its
 // order ("を読み込みました。" as soon as the response has begun, or once the redirects
 // after the turn have brought one), and finishes the GET (AheadGet::Finish), its redirects
-// followed while mayFollow allows their hops.
-HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow);
+// followed while mayFollow allows their hops; a failure's cause into *failure when it is
+// not null.
+HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow, HttpFailure* failure = nullptr);
 
 // A response kept as a receiver of capacity bytes keeps it (the rest declined), to be handed
 // on later.

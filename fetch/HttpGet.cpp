@@ -19,6 +19,49 @@ void ShowRobotsExclusion(const char* url)
     ShowFetchStatus(url, "はrobots.txtにより除外されました。");
 }
 
+void ShowResponseBegan(const char* url, long status)
+{
+    char phrase[64];
+    if (status >= 200 && status <= 299)
+        std::snprintf(phrase, sizeof phrase, "を読み込みました。");
+    else
+        std::snprintf(phrase, sizeof phrase, "を読み込みました。（HTTP %ld）", status);
+    ShowFetchStatus(url, phrase);
+}
+
+namespace {
+
+// The cause's words in the status line; null for one libcurl's own text names.
+const char* CauseText(HttpCause cause)
+{
+    switch (cause) {
+    case HttpCause::None: return "";
+    case HttpCause::NameNotResolved: return "（名前を解決できません）";
+    case HttpCause::CannotConnect: return "（接続できません）";
+    case HttpCause::TimedOut: return "（時間切れです）";
+    case HttpCause::Certificate: return "（証明書を確認できません）";
+    case HttpCause::ConnectionCut: return "（通信が途中で切れました）";
+    case HttpCause::TooManyRedirects: return "（転送が多すぎます）";
+    case HttpCause::BadRedirect: return "（転送先を読み込めません）";
+    case HttpCause::Other: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ShowFetchFailure(const char* url, const HttpFailure& failure)
+{
+    char phrase[256];
+    const char* cause = CauseText(failure.cause);
+    if (cause)
+        std::snprintf(phrase, sizeof phrase, "の読み込みに失敗しました。%s", cause);
+    else
+        std::snprintf(phrase, sizeof phrase, "の読み込みに失敗しました。（通信に失敗しました: %.160s）",
+                      failure.detail);
+    ShowFetchStatus(url, phrase);
+}
+
 namespace {
 
 // Reports the GET in the status line around the receiver that takes it.
@@ -34,7 +77,7 @@ public:
 
     bool Opened(const HttpResponse& response) override
     {
-        ShowFetchStatus(url_, "を読み込みました。");
+        ShowResponseBegan(url_, response.status);
         return receiver_.Opened(response);
     }
 
@@ -50,20 +93,24 @@ private:
 
 }  // namespace
 
-void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused)
+// A stop has no cause.
+void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused, const HttpFailure& failure)
 {
     if (hopRefused)
         ShowRobotsExclusion(url);
     else if (outcome == HttpCannotOpen || outcome == HttpStopped)
-        ShowFetchStatus(url, "の読み込みに失敗しました。");
+        ShowFetchFailure(url, failure);
 }
 
-HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow)
+HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow, HttpFailure* failure)
 {
     StatusReport report(url, receiver);
     bool hopRefused = false;
-    const HttpOutcome outcome = GetFollowingRedirects(url, report, mayFollow, &hopRefused);
-    ShowGetFailure(url, outcome, hopRefused);
+    HttpFailure why;
+    const HttpOutcome outcome = GetFollowingRedirects(url, report, mayFollow, &hopRefused, &why);
+    ShowGetFailure(url, outcome, hopRefused, why);
+    if (failure)
+        *failure = why;
     return outcome;
 }
 

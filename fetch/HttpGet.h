@@ -13,18 +13,26 @@ constexpr unsigned int PageBufferSize = 4u << 20;
 
 // GETs url into receiver, redirects followed while mayFollow allows their hops
 // (GetFollowingRedirects), showing in the status line the URL followed by "の読み込み中です。"
-// before it is opened, then "を読み込みました。" once the final response has begun,
-// "の読み込みに失敗しました。" when none began or a stop ended the GET, or
-// "はrobots.txtにより除外されました。" when mayFollow refused a hop.
-HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow);
+// before it is opened, then "を読み込みました。" once the final response has begun
+// (ShowResponseBegan), the failure (ShowFetchFailure) when none began or a stop ended the
+// GET, or "はrobots.txtにより除外されました。" when mayFollow refused a hop. A failure's
+// cause goes to *failure when it is not null.
+HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
+                           HttpFailure* failure = nullptr);
 
 // Shows url followed by phrase in the status line.
 void ShowFetchStatus(const char* url, const char* phrase);
+// Shows that the response to url has begun: "を読み込みました。", and its status after it
+// unless 2xx: "を読み込みました。（HTTP 404）".
+void ShowResponseBegan(const char* url, long status);
+// Shows that url could not be read, and why: "の読み込みに失敗しました。（接続できません）";
+// with no cause (a stop) the phrase alone.
+void ShowFetchFailure(const char* url, const HttpFailure& failure);
 // Shows that robots.txt excludes url.
 void ShowRobotsExclusion(const char* url);
 // The last status text of a GET of url that ended with outcome, when it failed: robots.txt's
-// exclusion when a hop was refused, else "の読み込みに失敗しました。" when no response began.
-void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused);
+// exclusion when a hop was refused, else the failure with its cause when no response began.
+void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused, const HttpFailure& failure);
 
 // 1 when a response began: the body, whole or not, is what the receiver took.
 int ResponseBegan(HttpOutcome outcome);

@@ -49,16 +49,22 @@ bool RedirectHop::Take(const unsigned char* bytes, std::size_t length)
 }
 
 HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
-                                  bool* hopRefused)
+                                  bool* hopRefused, HttpFailure* failure)
 {
     const HttpChainStart start = std::chrono::steady_clock::now();
     RedirectHop first(url, true, receiver);
-    const HttpOutcome outcome = PerformGet(url, first, HttpChainStart());
-    return FollowRedirects(first, outcome, start, receiver, mayFollow, hopRefused);
+    HttpFailure chainFailure;
+    const HttpOutcome firstOutcome = PerformGet(url, first, HttpChainStart(), &chainFailure);
+    const HttpOutcome outcome =
+        FollowRedirects(first, firstOutcome, start, receiver, mayFollow, hopRefused, &chainFailure);
+    if (failure)
+        *failure = chainFailure;
+    return outcome;
 }
 
 HttpOutcome FollowRedirects(const RedirectHop& firstHop, HttpOutcome firstOutcome, HttpChainStart start,
-                            HttpReceiver& receiver, HopCheck mayFollow, bool* hopRefused)
+                            HttpReceiver& receiver, HopCheck mayFollow, bool* hopRefused,
+                            HttpFailure* failure)
 {
     if (hopRefused)
         *hopRefused = false;
@@ -68,15 +74,22 @@ HttpOutcome FollowRedirects(const RedirectHop& firstHop, HttpOutcome firstOutcom
     for (int redirects = 0;; ++redirects) {
         if (!hop->Redirected())
             return outcome;
-        if (!hop->TargetValid() || redirects == MostRedirects)
+        *failure = {};
+        if (!hop->TargetValid()) {
+            failure->cause = HttpCause::BadRedirect;
             return HttpCannotOpen;
+        }
+        if (redirects == MostRedirects) {
+            failure->cause = HttpCause::TooManyRedirects;
+            return HttpCannotOpen;
+        }
         if (mayFollow && !mayFollow(hop->Target())) {
             *hopRefused = true;
             return HttpCannotOpen;
         }
         std::unique_ptr<RedirectHop>& next = hops[redirects % 2];
         next = std::make_unique<RedirectHop>(hop->Target(), false, receiver);
-        outcome = PerformGet(next->Url(), *next, start);
+        outcome = PerformGet(next->Url(), *next, start, failure);
         hop = next.get();
     }
 }

@@ -21,9 +21,10 @@ using HopCheck = bool (*)(const char* url);
 // first GET. The chain ends 120 s after its first GET began. An 11th redirect, or a
 // Location that does not resolve to an http or https URL of at most 255 bytes, ends it as
 // HttpCannotOpen; so does a hop that mayFollow refuses (null allows every hop), with
-// *hopRefused set (hopRefused may be null when mayFollow is).
+// *hopRefused set (hopRefused may be null when mayFollow is). The cause of a failure, the
+// failing hop's or the chain's own, goes to *failure when it is not null.
 HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
-                                  bool* hopRefused);
+                                  bool* hopRefused, HttpFailure* failure = nullptr);
 
 // One hop's GET: a redirect stays here, with its target resolved against the hop's URL;
 // any other response goes on to the chain's receiver.
@@ -52,5 +53,7 @@ private:
 
 // Goes on with a chain whose first hop (its GET ended with firstOutcome) may have
 // redirected, as GetFollowingRedirects does after its first GET; start is the chain's.
+// *failure holds the first hop's failure on entry, and the chain's on return.
 HttpOutcome FollowRedirects(const RedirectHop& firstHop, HttpOutcome firstOutcome, HttpChainStart start,
-                            HttpReceiver& receiver, HopCheck mayFollow, bool* hopRefused);
+                            HttpReceiver& receiver, HopCheck mayFollow, bool* hopRefused,
+                            HttpFailure* failure);

@@ -381,10 +381,10 @@ TransferEngine& Engine()
     return engine;
 }
 
-HttpTransfer* EndedGet(HttpOutcome outcome)
+HttpTransfer* EndedGet(HttpOutcome outcome, HttpFailure failure = {})
 {
     auto* transfer = new HttpTransfer{std::make_shared<GetEnd>()};
-    transfer->end->Report(outcome);
+    transfer->end->Report(outcome, failure);
     return transfer;
 }
 
@@ -401,7 +401,7 @@ HttpTransfer* StartGet(const char* url, HttpReceiver& receiver, HttpChainStart c
     std::string encoded;
     std::string origin;
     if (!EncodeUrl(url, &encoded, &origin))
-        return EndedGet(HttpCannotOpen);
+        return EndedGet(HttpCannotOpen, FailureOf(CURLE_URL_MALFORMAT));
     auto* transfer = new HttpTransfer{std::make_shared<GetEnd>()};
     auto running = std::make_unique<CurlTransfer>(std::move(encoded), std::move(origin), receiver, transfer->end);
     running->interruptCount = interrupts;
@@ -417,7 +417,7 @@ bool WaitForGet(HttpTransfer* transfer, int milliseconds)
     return end.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [&end] { return end.ended; });
 }
 
-HttpOutcome FinishGet(HttpTransfer* transfer)
+HttpOutcome FinishGet(HttpTransfer* transfer, HttpFailure* failure)
 {
     HttpOutcome outcome = HttpCannotOpen;
     {
@@ -431,6 +431,8 @@ HttpOutcome FinishGet(HttpTransfer* transfer)
         std::unique_lock<std::mutex> guard(end.lock);
         end.changed.wait(guard, [&end] { return end.ended; });
         outcome = end.outcome;
+        if (failure)
+            *failure = end.failure;
     }
     delete transfer;
     return outcome;
@@ -475,10 +477,11 @@ void LimitConnections(int connections)
     Engine().LimitConnections(std::max(1, connections));
 }
 
-HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart)
+HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart,
+                       HttpFailure* failure)
 {
     receiver.Opening();
-    return FinishGet(StartGet(url, receiver, chainStart));
+    return FinishGet(StartGet(url, receiver, chainStart), failure);
 }
 
 void InterruptTransfers()

@@ -82,7 +82,23 @@ void ScaleTransferLimitsForTests(int factor)
     limitScale.store(factor);
 }
 
-void GetEnd::Report(HttpOutcome how)
+HttpFailure FailureOf(CURLcode result)
+{
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return {HttpCause::NameNotResolved, ""};
+    case CURLE_COULDNT_CONNECT: return {HttpCause::CannotConnect, ""};
+    case CURLE_OPERATION_TIMEDOUT: return {HttpCause::TimedOut, ""};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: return {HttpCause::Certificate, ""};
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR: return {HttpCause::ConnectionCut, ""};
+    default: return {HttpCause::Other, curl_easy_strerror(result)};
+    }
+}
+
+void GetEnd::Report(HttpOutcome how, HttpFailure why)
 {
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -90,6 +106,7 @@ void GetEnd::Report(HttpOutcome how)
             return;
         ended = true;
         outcome = how;
+        failure = why;
     }
     changed.notify_all();
 }
@@ -151,10 +168,10 @@ bool CurlTransfer::Attach(CURL* handle)
                        [](CURLcode result) { return result == CURLE_OK; });
 }
 
-void CurlTransfer::Report(HttpOutcome outcome)
+void CurlTransfer::Report(HttpOutcome outcome, HttpFailure failure)
 {
     receiver = nullptr;
-    end->Report(outcome);
+    end->Report(outcome, failure);
 }
 
 // A transfer ended on request gives CURLE_ABORTED_BY_CALLBACK, one out of time
@@ -170,9 +187,9 @@ void CurlTransfer::Conclude(CURLcode result)
     else if (result == CURLE_OK)
         Report(MarkOpened() ? HttpComplete : HttpDeclined);
     else if (!opened || (result == CURLE_OPERATION_TIMEDOUT && bodyBytes == 0))
-        Report(HttpCannotOpen);
+        Report(HttpCannotOpen, FailureOf(result));
     else
-        Report(HttpCut);
+        Report(HttpCut, FailureOf(result));
 }
 
 // Tells the receiver once that the final response has begun; false when it wants none of it.

@@ -20,9 +20,10 @@ struct GetEnd {
     std::condition_variable changed;
     bool ended = false;
     HttpOutcome outcome = HttpCannotOpen;
+    HttpFailure failure;
     bool dropWanted = false;   // the caller wants it ended as a stop would
 
-    void Report(HttpOutcome how);
+    void Report(HttpOutcome how, HttpFailure why = {});
 };
 
 // The time limits of one GET: the whole chain of redirects it belongs to, and a window in
@@ -51,6 +52,9 @@ private:
 // The largest declined body read to its end, so that its connection stays open.
 constexpr unsigned long DrainedBodyBytes = 65536;
 
+// The cause of a failure libcurl reported with result.
+HttpFailure FailureOf(CURLcode result);
+
 struct CurlTransfer {
     CurlTransfer(std::string url, std::string origin, HttpReceiver& receiver, std::shared_ptr<GetEnd> end)
         : url(std::move(url)), origin(std::move(origin)), receiver(&receiver), end(std::move(end))
@@ -62,7 +66,7 @@ struct CurlTransfer {
     // Reports how the GET ended, from libcurl's result, unless a drain reported it already.
     void Conclude(CURLcode result);
     // Ends the GET with outcome, unless it was reported already.
-    void Report(HttpOutcome outcome);
+    void Report(HttpOutcome outcome, HttpFailure failure = {});
 
     bool MarkOpened();
     bool NoteHeaderLine(const char* line, size_t length);

@@ -19,6 +19,25 @@ enum HttpOutcome {
     HttpComplete,            // the whole body arrived
 };
 
+// Why a GET failed (HttpCannotOpen, HttpCut): the client names the network's causes, the
+// program's own redirect chain its two.
+enum class HttpCause {
+    None,               // no failure, or ended on request
+    NameNotResolved,    // the host's name, or the proxy's, has no address
+    CannotConnect,
+    TimedOut,           // libcurl's time limits or the GET's own
+    Certificate,        // the server's certificate could not be checked against the trust store
+    ConnectionCut,      // the connection broke off in the middle of the exchange
+    TooManyRedirects,   // an 11th redirect
+    BadRedirect,        // a Location that is no http or https URL
+    Other,              // anything else, which detail names
+};
+
+struct HttpFailure {
+    HttpCause cause = HttpCause::None;
+    const char* detail = "";   // for Other, the library's text of its error: a static text
+};
+
 // The response of a GET (a redirect is a response like any other).
 struct HttpResponse {
     long status;               // 200, 404, ...
@@ -56,7 +75,9 @@ using HttpChainStart = std::chrono::steady_clock::time_point;
 // ends after 30 s. A declined body known to be at most 64 KiB long, or of no known length,
 // is read on (up to 64 KiB) and dropped after the GET has ended for the caller, so that
 // its connection stays open.
-HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
+// A failure's cause goes to *failure when it is not null.
+HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart,
+                       HttpFailure* failure = nullptr);
 
 // A GET running beside others.
 struct HttpTransfer;
@@ -66,8 +87,9 @@ struct HttpTransfer;
 HttpTransfer* StartGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
 // Waits up to milliseconds for the GET to end; true once it has.
 bool WaitForGet(HttpTransfer* transfer, int milliseconds);
-// Waits for the GET to end, gives how it went and releases it.
-HttpOutcome FinishGet(HttpTransfer* transfer);
+// Waits for the GET to end, gives how it went (a failure's cause into *failure when it is
+// not null) and releases it.
+HttpOutcome FinishGet(HttpTransfer* transfer, HttpFailure* failure = nullptr);
 // Ends the GET as a stop would, unless it has ended, and releases it.
 void DropGet(HttpTransfer* transfer);
 

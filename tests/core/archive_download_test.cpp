@@ -33,14 +33,16 @@ class ArchiveDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override { CaptureWorkingDirectory(); }
 
-    // The status lines after the archive's own last "を読み込みました。".
+    // The status lines after the archive's own last "を読み込みました。" (and its status).
     std::vector<std::string> Fetch(const std::string& path, const std::string& title = "Songs",
                                    PageCharset charset = PageCharset::Utf8)
     {
         const std::string url = server.Url(path);
         lastRead = DownloadArchive(url.c_str(), url.c_str(), title.c_str(), charset, nullptr, 0, StopAfterAsked);
         std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
-        const auto read = std::find(statuses.rbegin(), statuses.rend(), url + "を読み込みました。");
+        const auto read = std::find_if(statuses.rbegin(), statuses.rend(), [&url](const std::string& status) {
+            return status.rfind(url + "を読み込みました。", 0) == 0;
+        });
         return std::vector<std::string>(read.base(), statuses.end());
     }
 

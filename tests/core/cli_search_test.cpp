@@ -85,7 +85,7 @@ TEST_F(CliSearchTest, NoCheckAddsEveryUrlAsTyped)
     const std::vector<std::string> lines = cli.Lines();
     EXPECT_EQ(lines.front(), "stock-count: 1");
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "status: file:///etc/passwdの読み込みに失敗しました。"),
+                        "status: file:///etc/passwdの読み込みに失敗しました。（通信に失敗しました: Unsupported protocol）"),
               lines.end());
     EXPECT_EQ(server.RequestCount("/other.html"), 2);
 }

@@ -21,6 +21,7 @@ using std::chrono::milliseconds;
 const char reading[] = "の読み込み中です。";
 const char read[] = "を読み込みました。";
 const char failed[] = "の読み込みに失敗しました。";
+const char timedOut[] = "の読み込みに失敗しました。（時間切れです）";
 
 std::string Gzipped(const std::string& text)
 {
@@ -142,7 +143,7 @@ TEST_F(HttpClientTest, HttpsIsFetchedWhenTheCertificateVerifies)
 
     const std::string strange = stranger.Url("/a.html");
     FetchPage(strange.c_str());
-    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), strange + failed);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), strange + failed + "（証明書を確認できません）");
     EXPECT_EQ(PageLength, 0u);
     EXPECT_TRUE(stranger.Requests().empty());
 }
@@ -262,18 +263,18 @@ TEST_F(TransferLimitsTiming, NoServerHoldsAGet)
         std::vector<const char*> phrases;
         int connections;
     } cases[] = {
-        {"silent after the accept", headers, 0, 0, false, 0, 0, {reading, failed}, 1},
+        {"silent after the accept", headers, 0, 0, false, 0, 0, {reading, timedOut}, 1},
         {"silent after the headers", headers, headerLength, 0, false, 0, 0,
-         {reading, read, failed}, 1},
+         {reading, read, timedOut}, 1},
         {"headers trickled at 1 byte/s", TrickleResponse("x", 5000), 0, 4, false, 0, 0,
-         {reading, failed}, 1},
+         {reading, timedOut}, 1},
         {"body trickled at 1 byte/s after 100 bytes", headers, headerLength + 100, 4, true, 100,
          1019, {reading, read}, 1},
         // 68 bytes/s: kept by the rate, ended by the time limit of the whole GET.
         {"body trickled at 68 bytes/s", headers, headerLength, 272, true, 1020, 49999,
          {reading, read}, 1},
         // Each hop takes about 1 s: only a limit across the redirects ends the chain early.
-        {"a slow chain of redirects", redirect, 0, 272, false, 0, 0, {reading, failed}, 4},
+        {"a slow chain of redirects", redirect, 0, 272, false, 0, 0, {reading, timedOut}, 4},
         {"a page of 256 KiB at 4 KiB/s", TrickleResponse(std::string(262144, 'f')), 0,
          16384, true, 262144, 262144, {reading, read}, 1},
     };

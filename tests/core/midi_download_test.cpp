@@ -230,13 +230,14 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
         std::string url;
         const char* outcome;   // the status after "を読み込みました。", or null when saved
         const std::string* saved;
+        const char* status = "";   // after "を読み込みました。" for a final status not 2xx
     } cases[] = {
-        {server.Url("/gone.mid"), notMidi, nullptr},   // the server's 404 page
+        {server.Url("/gone.mid"), notMidi, nullptr, "（HTTP 404）"},   // the server's 404 page
         {server.Url("/page.mid"), notMidi, nullptr},
         {server.Url("/short.mid"), notMidi, nullptr},
         {server.Url("/header5.mid"), notMidi, nullptr},
         {server.Url("/huge.mid"), "は大きすぎるため保存しませんでした。", nullptr},
-        {cut.Url("/cut.mid"), "の読み込みに失敗しました。", nullptr},
+        {cut.Url("/cut.mid"), "の読み込みに失敗しました。（通信が途中で切れました）", nullptr},
         {server.Url("/full.mid"), nullptr, &full},
         {server.Url("/big.mid"), nullptr, &big},
         {server.Url("/canon.rmi"), nullptr, &riff},
@@ -251,7 +252,7 @@ TEST_F(MidiDownloadTest, OnlyWholeMidiFilesAreSaved)
         EXPECT_EQ(Download(c.url, &number), c.saved ? 1 : 0);
         std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         statuses.erase(statuses.begin(), statuses.begin() + static_cast<long>(statusesBefore));
-        std::vector<std::string> expected = {c.url + "の読み込み中です。", c.url + "を読み込みました。"};
+        std::vector<std::string> expected = {c.url + "の読み込み中です。", c.url + "を読み込みました。" + c.status};
         if (c.outcome)
             expected.push_back(c.url + c.outcome);
         EXPECT_EQ(statuses, expected);
@@ -296,7 +297,7 @@ TEST_F(MidiDownloadTest, AnUnreachableLinkSavesNothing)
     int number = -1;
     EXPECT_EQ(Download(url, &number), 0);
     EXPECT_FALSE(access("0000_song.mid", F_OK) == 0);
-    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + "の読み込みに失敗しました。");
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + "の読み込みに失敗しました。（接続できません）");
     EXPECT_TRUE(window.Messages().empty());
 }
 

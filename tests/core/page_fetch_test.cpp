@@ -12,6 +12,8 @@
 #include "platform/HttpClient.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
+#include "support/TestCertificate.h"
+#include "support/TrickleServer.h"
 
 namespace {
 
@@ -56,7 +58,8 @@ TEST_F(PageFetchTest, AnErrorPageIsThePage)
 
     FetchPage(url.c_str());
 
-    EXPECT_EQ(window.TextsSet(IDC_STATUS), (std::vector<std::string>{url + reading, url + read}));
+    EXPECT_EQ(window.TextsSet(IDC_STATUS),
+              (std::vector<std::string>{url + reading, url + read + "（HTTP 404）"}));
     EXPECT_STREQ(PageBuffer, "<html><body>Not Found</body></html>");
     EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), "<html><body>Not Found</body></html>");
 }
@@ -79,7 +82,7 @@ TEST_F(PageFetchTest, FollowsRedirectsUpToTen)
 
     const std::string elevenHops = server.Url("/hop11");
     FetchPage(elevenHops.c_str());
-    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), elevenHops + failed);
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), elevenHops + failed + "（転送が多すぎます）");
     EXPECT_EQ(PageLength, 0u);
     EXPECT_STREQ(PageUrl, "");
     EXPECT_EQ(window.GetText(IDC_PAGE_TEXT), "arrived");
@@ -113,7 +116,8 @@ TEST_F(PageFetchTest, TheFiveRedirectStatusesLeadOnAndOtherAnswersAreThePage)
 
         FetchPage(url.c_str());
 
-        EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + read);
+        EXPECT_EQ(window.TextsSet(IDC_STATUS).back(),
+                  url + read + (c.followed ? "" : "（HTTP " + std::to_string(c.status) + "）"));
         EXPECT_EQ(server.RequestCount("/dir/target.html") - arrivalsBefore, c.followed ? 1 : 0);
         EXPECT_EQ(std::string(PageUrl), c.followed ? server.Url("/dir/target.html") : url);
         EXPECT_EQ(std::string(PageBuffer), c.followed ? "arrived" : "");
@@ -165,34 +169,49 @@ TEST_F(PageFetchTest, ALongerPageLeavesNoBytesOfTheShorterOneAfterIt)
     EXPECT_EQ(std::memcmp(PageBuffer, "short\0\0\0\0\0\0\0\0\0\0\0\0\0", 18), 0);
 }
 
-// Every URL that cannot be opened: the failure text, an empty page, the previous text shown.
+// Every URL that cannot be opened: the failure text with its cause, an empty page, the
+// previous text shown.
 TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
 {
     server.AddRedirect("/to-file", "file:///etc/passwd");
     server.AddRedirect("/to-ftp", "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/");
+    const TestCertificate unknown;
+    FixtureServer stranger(&unknown);
+    TrickleServer mute("", 0, 1, std::chrono::milliseconds(1));   // closes without a word
     const std::string closed = "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort());
-    const std::vector<std::string> urls = {
-        closed + "/page.html",                      // connection refused
-        "http://unresolvable.invalid/",             // no such host
-        "file:///etc/passwd",                       // schemes other than http and https
-        "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/",
-        "dict://127.0.0.1:" + std::to_string(server.Port()) + "/d:word",
-        "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/",
-        server.Url("/to-file"),                     // and after a redirect
-        server.Url("/to-ftp"),
-        "http://",                                  // malformed
-        "127.0.0.1:" + std::to_string(server.Port()) + "/previous.html",   // no scheme, which
-        "/previous.html",                                                  // is never taken
-        "/jump?u=http://x/",                                               // relative to the
-    };                                                                     // GET before
-    for (const std::string& url : urls) {
+    const std::string unsupported = "（通信に失敗しました: Unsupported protocol）";
+    const std::string malformed = "（通信に失敗しました: URL using bad/illegal format or missing URL）";
+    const std::string badRedirect = "（転送先を読み込めません）";
+    const struct {
+        std::string url;
+        std::string cause;
+    } cases[] = {
+        {closed + "/page.html", "（接続できません）"},
+        {"http://unresolvable.invalid/", "（名前を解決できません）"},
+        {stranger.Url("/a.html"), "（証明書を確認できません）"},
+        {mute.Url("/a.html"), "（通信に失敗しました: Server returned nothing (no headers, no data)）"},
+        // Schemes other than http and https, typed or after a redirect.
+        {"file:///etc/passwd", unsupported},
+        {"ftp://127.0.0.1:" + std::to_string(server.Port()) + "/", unsupported},
+        {"dict://127.0.0.1:" + std::to_string(server.Port()) + "/d:word", unsupported},
+        {"gopher://127.0.0.1:" + std::to_string(server.Port()) + "/", unsupported},
+        {server.Url("/to-file"), badRedirect},
+        {server.Url("/to-ftp"), badRedirect},
+        {"http://", malformed},
+        // No scheme, which is never taken relative to the GET before.
+        {"127.0.0.1:" + std::to_string(server.Port()) + "/previous.html", malformed},
+        {"/previous.html", malformed},
+        {"/jump?u=http://x/", malformed},
+    };
+    for (const auto& c : cases) {
+        const std::string& url = c.url;
         SCOPED_TRACE(url);
         const int requestsBefore = static_cast<int>(server.Requests().size());
         EXPECT_EQ(FetchAndShowPrevious(url), "previous page");
         const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         ASSERT_GE(statuses.size(), 2u);
         EXPECT_EQ(statuses[statuses.size() - 2], url + reading);
-        EXPECT_EQ(statuses.back(), url + failed);
+        EXPECT_EQ(statuses.back(), url + failed + c.cause);
         EXPECT_EQ(PageLength, 0u);
         for (size_t i = requestsBefore + 1; i < server.Requests().size(); ++i)
             EXPECT_TRUE(server.Requests()[i].path == "/to-file" ||

@@ -140,7 +140,7 @@ TEST_F(SearchLoopTest, AFailedFetchScansNothing)
     Search({server.Url("/")});
 
     const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), dead + "の読み込みに失敗しました。"),
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), dead + "の読み込みに失敗しました。（接続できません）"),
               statuses.end());
     EXPECT_EQ(FoundCount.load(), 1);
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
@@ -156,7 +156,7 @@ TEST_F(SearchLoopTest, AFailedFirstPageEndsTheSearchWithAllProcessed)
     Search({dead});
     EXPECT_EQ(window.TextsSet(IDC_STATUS),
               (std::vector<std::string>{dead + "の読み込み中です。",
-                                        dead + "の読み込みに失敗しました。", allDone}));
+                                        dead + "の読み込みに失敗しました。（接続できません）", allDone}));
     EXPECT_EQ(PageLength, 0u);
     EXPECT_TRUE(window.TextsSet(IDC_PAGE_TEXT).empty());
 }
