@@ -19,6 +19,7 @@
 #include "crawler/MidiLinksMet.h"
 #include "crawler/PageFetch.h"
 #include "crawler/page/ResolvedLinks.h"
+#include "crawler/RedirectHops.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/Searching.h"
 #include "crawler/urls/UrlKey.h"
@@ -88,7 +89,7 @@ SongsRead TakeArchive(const PageItem& item, PageCharset charset, int slot)
         return {};
     }
     const SongsRead read = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset,
-                                           RobotsPermit, slot, SearchStopped);
+                                           CheckSearchHop, slot, SearchStopped);
     if (!read.Whole())
         ForgetMidiLink(item.key.c_str());
     return read;
@@ -98,7 +99,7 @@ SongsRead TakeArchive(const PageItem& item, PageCharset charset, int slot)
 // the directory could not take, is no longer met.
 SongsRead TakeSong(const PageItem& item, PageSongs& songs, PageCharset charset)
 {
-    const HttpOutcome outcome = songs.AwaitNext(RobotsPermit);
+    const HttpOutcome outcome = songs.AwaitNext(CheckSearchHop);
     if (SearchStopped()) {
         ForgetMidiLink(item.key.c_str());
         return {0, true};

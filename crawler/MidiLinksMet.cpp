@@ -15,6 +15,11 @@ int MeetMidiLink(const char* url)
     return met.insert(url).second ? 1 : 0;
 }
 
+bool IsMidiLinkMet(const char* url)
+{
+    return met.count(url) != 0;
+}
+
 void ForgetMidiLink(const char* url)
 {
     met.erase(url);

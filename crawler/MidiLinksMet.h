@@ -7,5 +7,8 @@
 // 1 the first time url is met in the run, 0 every time after.
 int MeetMidiLink(const char* url);
 
+// Whether url was met in the run.
+bool IsMidiLinkMet(const char* url);
+
 // Forgets url, so that it is fetched when next met: a song the directory could not take.
 void ForgetMidiLink(const char* url);

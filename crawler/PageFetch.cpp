@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "crawler/robots/RobotsCheck.h"
+#include "crawler/RedirectHops.h"
 #include "crawler/SongAnswer.h"
 #include "fetch/HeldFetches.h"
 #include "platform/Window.h"
@@ -84,7 +84,7 @@ private:
 HttpOutcome TakeHeldPage(HeldFetch& held, HttpReceiver& receiver, HttpFailure* failure)
 {
     receiver.Opening();
-    return held.body.HandOn(receiver, TakeAheadGet(held.get, RobotsPermit, failure));
+    return held.body.HandOn(receiver, TakeAheadGet(held.get, CheckSearchHop, failure));
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
     const std::unique_ptr<HeldFetch> held = TakeHeldFetch(url, HeldFetch::Page);
     HttpFailure failure;
     const HttpOutcome outcome = held ? TakeHeldPage(*held, receiver, &failure)
-                                     : RunGetSequence(url, receiver, RobotsPermit, &failure);
+                                     : RunGetSequence(url, receiver, CheckSearchHop, &failure);
     bytesWritten = std::max(bytesWritten, receiver.Length());
     PageSongStorageError = 0;
     if (receiver.song) {

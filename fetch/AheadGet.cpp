@@ -52,13 +52,13 @@ bool AheadGet::WaitForResponse()
     return true;
 }
 
-HttpOutcome AheadGet::Finish(HopCheck mayFollow, bool* hopRefused, HttpFailure* failure)
+HttpOutcome AheadGet::Finish(HopCheck mayFollow, HopVerdict* refusal, HttpFailure* failure)
 {
     HttpFailure chainFailure;
     const HttpOutcome first = transfer_ ? FinishGet(transfer_, &chainFailure) : HttpStopped;
     transfer_ = nullptr;
     const HttpOutcome outcome =
-        FollowRedirects(hop_, first, start_, signal_, mayFollow, hopRefused, &chainFailure);
+        FollowRedirects(hop_, first, start_, signal_, mayFollow, refusal, &chainFailure);
     if (failure)
         *failure = chainFailure;
     return outcome;
@@ -77,12 +77,12 @@ HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow, HttpFailure* failure
     const bool shownOpen = get.WaitForResponse();
     if (shownOpen)
         ShowResponseBegan(url, get.Status());
-    bool hopRefused = false;
+    HopVerdict refusal = HopVerdict::Follow;
     HttpFailure why;
-    const HttpOutcome outcome = get.Finish(mayFollow, &hopRefused, &why);
+    const HttpOutcome outcome = get.Finish(mayFollow, &refusal, &why);
     if (!shownOpen && ResponseBegan(outcome))
         ShowResponseBegan(url, get.Status());
-    ShowGetFailure(url, outcome, hopRefused, why);
+    ShowGetFailure(url, outcome, refusal, why);
     if (failure)
         *failure = why;
     return outcome;

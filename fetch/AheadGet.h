@@ -29,7 +29,7 @@ public:
     bool WaitForResponse();
     // At the GET's turn: waits for the first request, follows the redirects as
     // GetFollowingRedirects does, and gives how the GET went; once only.
-    HttpOutcome Finish(HopCheck mayFollow, bool* hopRefused, HttpFailure* failure = nullptr);
+    HttpOutcome Finish(HopCheck mayFollow, HopVerdict* refusal, HttpFailure* failure = nullptr);
     // The status of the response that began (WaitForResponse, Finish); 0 before one has.
     long Status();
 

@@ -94,10 +94,12 @@ private:
 }  // namespace
 
 // A stop has no cause.
-void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused, const HttpFailure& failure)
+void ShowGetFailure(const char* url, HttpOutcome outcome, HopVerdict refusal, const HttpFailure& failure)
 {
-    if (hopRefused)
+    if (refusal == HopVerdict::Excluded)
         ShowRobotsExclusion(url);
+    else if (refusal == HopVerdict::AlreadyRead)
+        ShowFetchStatus(url, "の転送先は探索済みです。");
     else if (outcome == HttpCannotOpen || outcome == HttpStopped)
         ShowFetchFailure(url, failure);
 }
@@ -105,10 +107,10 @@ void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused, const
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow, HttpFailure* failure)
 {
     StatusReport report(url, receiver);
-    bool hopRefused = false;
+    HopVerdict refusal = HopVerdict::Follow;
     HttpFailure why;
-    const HttpOutcome outcome = GetFollowingRedirects(url, report, mayFollow, &hopRefused, &why);
-    ShowGetFailure(url, outcome, hopRefused, why);
+    const HttpOutcome outcome = GetFollowingRedirects(url, report, mayFollow, &refusal, &why);
+    ShowGetFailure(url, outcome, refusal, why);
     if (failure)
         *failure = why;
     return outcome;

@@ -15,8 +15,8 @@ constexpr unsigned int PageBufferSize = 4u << 20;
 // (GetFollowingRedirects), showing in the status line the URL followed by "の読み込み中です。"
 // before it is opened, then "を読み込みました。" once the final response has begun
 // (ShowResponseBegan), the failure (ShowFetchFailure) when none began or a stop ended the
-// GET, or "はrobots.txtにより除外されました。" when mayFollow refused a hop. A failure's
-// cause goes to *failure when it is not null.
+// GET, or what the refusal of a hop by mayFollow says (ShowGetFailure). A failure's cause
+// goes to *failure when it is not null.
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
                            HttpFailure* failure = nullptr);
 
@@ -30,9 +30,10 @@ void ShowResponseBegan(const char* url, long status);
 void ShowFetchFailure(const char* url, const HttpFailure& failure);
 // Shows that robots.txt excludes url.
 void ShowRobotsExclusion(const char* url);
-// The last status text of a GET of url that ended with outcome, when it failed: robots.txt's
-// exclusion when a hop was refused, else the failure with its cause when no response began.
-void ShowGetFailure(const char* url, HttpOutcome outcome, bool hopRefused, const HttpFailure& failure);
+// The last status text of a GET of url that ended with outcome, when it failed: for a hop
+// refused, "はrobots.txtにより除外されました。" or "の転送先は探索済みです。", else the failure
+// with its cause when no response began.
+void ShowGetFailure(const char* url, HttpOutcome outcome, HopVerdict refusal, const HttpFailure& failure);
 
 // 1 when a response began: the body, whole or not, is what the receiver took.
 int ResponseBegan(HttpOutcome outcome);

@@ -49,25 +49,26 @@ bool RedirectHop::Take(const unsigned char* bytes, std::size_t length)
 }
 
 HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
-                                  bool* hopRefused, HttpFailure* failure)
+                                  HopVerdict* refusal, HttpFailure* failure)
 {
     const HttpChainStart start = std::chrono::steady_clock::now();
     RedirectHop first(url, true, receiver);
     HttpFailure chainFailure;
     const HttpOutcome firstOutcome = PerformGet(url, first, HttpChainStart(), &chainFailure);
     const HttpOutcome outcome =
-        FollowRedirects(first, firstOutcome, start, receiver, mayFollow, hopRefused, &chainFailure);
+        FollowRedirects(first, firstOutcome, start, receiver, mayFollow, refusal, &chainFailure);
     if (failure)
         *failure = chainFailure;
     return outcome;
 }
 
 HttpOutcome FollowRedirects(const RedirectHop& firstHop, HttpOutcome firstOutcome, HttpChainStart start,
-                            HttpReceiver& receiver, HopCheck mayFollow, bool* hopRefused,
+                            HttpReceiver& receiver, HopCheck mayFollow, HopVerdict* refusal,
                             HttpFailure* failure)
 {
-    if (hopRefused)
-        *hopRefused = false;
+    if (refusal)
+        *refusal = HopVerdict::Follow;
+    std::vector<std::string> requested{firstHop.Url()};
     std::unique_ptr<RedirectHop> hops[2];   // the hop being requested and the one before
     const RedirectHop* hop = &firstHop;
     HttpOutcome outcome = firstOutcome;
@@ -83,12 +84,14 @@ HttpOutcome FollowRedirects(const RedirectHop& firstHop, HttpOutcome firstOutcom
             failure->cause = HttpCause::TooManyRedirects;
             return HttpCannotOpen;
         }
-        if (mayFollow && !mayFollow(hop->Target())) {
-            *hopRefused = true;
+        const HopVerdict verdict = mayFollow ? mayFollow(hop->Target(), requested) : HopVerdict::Follow;
+        if (verdict != HopVerdict::Follow) {
+            *refusal = verdict;
             return HttpCannotOpen;
         }
         std::unique_ptr<RedirectHop>& next = hops[redirects % 2];
         next = std::make_unique<RedirectHop>(hop->Target(), false, receiver);
+        requested.emplace_back(next->Url());
         outcome = PerformGet(next->Url(), *next, start, failure);
         hop = next.get();
     }

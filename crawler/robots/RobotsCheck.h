@@ -8,7 +8,7 @@
 // 1 when url may be fetched; 0 after showing in the status line that robots.txt excludes
 // it. The first question for an origin GETs its /robots.txt, without a status line.
 int RobotsAllow(const char* url);
-// The same without a status line: the check of each redirect's hop (a HopCheck).
+// The same without a status line.
 bool RobotsPermit(const char* url);
 
 // Whether RobotsPermit(url) can answer without a GET; when it cannot, *robotsUrl receives
