@@ -1,89 +1,46 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "textutil/PageCharset.h"
 
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "textutil/AsciiCase.h"
+#include "textutil/CharsetPrescan.h"
+#include "textutil/EncodingLabels.h"
 
 namespace {
 
-struct CharsetName {
-    const char* name;   // lower case
-    PageCharset charset;
-};
-
-// The labels browsers accept for the three multi-byte families, and the common spellings
-// of Japanese pages besides (cp932, eucjp).
-const CharsetName multiByteNames[] = {
-    {"utf-8", PageCharset::Utf8},
-    {"utf8", PageCharset::Utf8},
-    {"unicode-1-1-utf-8", PageCharset::Utf8},
-    {"unicode11utf8", PageCharset::Utf8},
-    {"unicode20utf8", PageCharset::Utf8},
-    {"x-unicode20utf8", PageCharset::Utf8},
-    {"shift_jis", PageCharset::ShiftJis},
-    {"shift-jis", PageCharset::ShiftJis},
-    {"sjis", PageCharset::ShiftJis},
-    {"x-sjis", PageCharset::ShiftJis},
-    {"windows-31j", PageCharset::ShiftJis},
-    {"cp932", PageCharset::ShiftJis},
-    {"ms932", PageCharset::ShiftJis},
-    {"ms_kanji", PageCharset::ShiftJis},
-    {"csshiftjis", PageCharset::ShiftJis},
-    {"euc-jp", PageCharset::EucJp},
-    {"x-euc-jp", PageCharset::EucJp},
-    {"eucjp", PageCharset::EucJp},
-    {"cseucpkdfmtjapanese", PageCharset::EucJp},
-};
-
-constexpr int LongestKnownName = 19;
-constexpr int DeclarationScanLength = 1024;
-
-bool IsNameChar(char c)
+bool IsHttpWhiteSpace(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == ':';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool IsWordAt(const char* text, int length, int at, const char* lowerWord)
+// The value of the parameter after the ";" at text[*at], and its name in lower case;
+// *at is left on the ";" after it, or at the end.
+void ReadParameter(std::string_view text, std::size_t* at, std::string* name, std::string* value)
 {
-    for (; *lowerWord; ++lowerWord, ++at)
-        if (at >= length || LowerCaseAscii(text[at]) != *lowerWord)
-            return false;
-    return true;
-}
-
-PageCharset CharsetNamed(const char* name, int length)
-{
-    if (length > LongestKnownName)
-        return PageCharset::SingleByte;
-    char lowered[LongestKnownName + 1];
-    for (int i = 0; i < length; ++i)
-        lowered[i] = LowerCaseAscii(name[i]);
-    lowered[length] = '\0';
-    for (const CharsetName& known : multiByteNames)
-        if (std::strcmp(lowered, known.name) == 0)
-            return known.charset;
-    return PageCharset::SingleByte;
-}
-
-// The name declared by the "charset" that ends before at: its start, and its length (0
-// when no "=" and name follow).
-int DeclaredNameAt(const char* text, int length, int* at)
-{
-    int i = *at;
-    while (i < length && text[i] == ' ')
+    std::size_t i = *at + 1;
+    while (i < text.size() && IsHttpWhiteSpace(text[i]))
         ++i;
-    if (i >= length || text[i] != '=')
-        return 0;
-    ++i;
-    while (i < length && (text[i] == ' ' || text[i] == '"' || text[i] == '\''))
-        ++i;
-    int end = i;
-    while (end < length && IsNameChar(text[end]))
-        ++end;
+    name->clear();
+    value->clear();
+    for (; i < text.size() && text[i] != ';' && text[i] != '='; ++i)
+        name->push_back(LowerCaseAscii(text[i]));
+    if (i < text.size() && text[i] == '=' && ++i < text.size() && text[i] == '"') {
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\' && i + 1 < text.size())
+                ++i;
+            value->push_back(text[i]);
+        }
+        while (i < text.size() && text[i] != ';')
+            ++i;
+    } else {
+        for (; i < text.size() && text[i] != ';'; ++i)
+            value->push_back(text[i]);
+        while (!value->empty() && IsHttpWhiteSpace(value->back()))
+            value->pop_back();
+    }
     *at = i;
-    return end - i;
 }
 
 bool InRange(unsigned char c, unsigned char low, unsigned char high)
@@ -152,17 +109,15 @@ int CharacterLength(const char* text, int length, int at, PageCharset charset)
     return bytes;
 }
 
-bool FindCharsetDeclaration(const char* text, int length, PageCharset* charset)
+bool CharsetOfContentType(const char* contentType, PageCharset* charset)
 {
-    for (int i = 0; i < length; ++i) {
-        if (!IsWordAt(text, length, i, "charset"))
-            continue;
-        int name = i + 7;
-        const int nameLength = DeclaredNameAt(text, length, &name);
-        if (nameLength > 0) {
-            *charset = CharsetNamed(text + name, nameLength);
-            return true;
-        }
+    const std::string_view text(contentType);
+    std::string name;
+    std::string value;
+    for (std::size_t at = text.find(';'); at < text.size();) {
+        ReadParameter(text, &at, &name, &value);
+        if (name == "charset" && !value.empty())
+            return CharsetOfLabel(value, charset);
     }
     return false;
 }
@@ -170,11 +125,8 @@ bool FindCharsetDeclaration(const char* text, int length, PageCharset* charset)
 PageCharset CharsetOfPage(const char* contentType, const char* page, int length)
 {
     PageCharset charset = PageCharset::Utf8;
-    if (contentType &&
-        FindCharsetDeclaration(contentType, static_cast<int>(std::strlen(contentType)), &charset))
-        return charset;
-    const int scanned = length < DeclarationScanLength ? length : DeclarationScanLength;
-    if (FindCharsetDeclaration(page, scanned, &charset))
+    if ((contentType && CharsetOfContentType(contentType, &charset)) ||
+        PrescanCharset(page, length, &charset))
         return charset;
     return PageCharset::Utf8;
 }

@@ -7,9 +7,7 @@
 
 QByteArray JapaneseCharsetOf(const std::string& page)
 {
-    PageCharset charset = PageCharset::Utf8;
-    if (!FindCharsetDeclaration(page.data(), static_cast<int>(page.size()), &charset))
-        return QByteArray();
+    const PageCharset charset = CharsetOfPage(nullptr, page.data(), static_cast<int>(page.size()));
     // windows-31j is CP932, the superset of Shift-JIS that Japanese pages are written in.
     if (charset == PageCharset::ShiftJis)
         return QByteArray("windows-31j");

@@ -7,8 +7,8 @@
 #include <QString>
 #include <string>
 
-// The decoder name for a page's own Shift-JIS or EUC-JP charset declaration; empty when
-// the page declares neither.
+// The decoder name for the Shift-JIS or EUC-JP charset a page declares in its first bytes
+// (CharsetOfPage); empty when it declares neither.
 QByteArray JapaneseCharsetOf(const std::string& page);
 
 // UTF-8 when the bytes are valid UTF-8, otherwise decoded by charset (from

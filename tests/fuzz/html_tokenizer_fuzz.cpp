@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hostile bytes for the tokenizer and the link reader. The first byte picks the charset
-// titles are cut by, the rest is the page, read from a buffer of exactly its size so that
-// any read past its end is caught. Every token must lie inside the page, and every link
-// must fit its buffers and follow the white-space rules.
+// Hostile bytes for the tokenizer, the link reader and the charset prescan. The first byte
+// picks the charset titles are cut by, the rest is the page, read from a buffer of exactly
+// its size so that any read past its end is caught. Every token must lie inside the page,
+// and every link must fit its buffers and follow the white-space rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "crawler/page/HtmlTokenizer.h"
 #include "crawler/page/PageLinks.h"
+#include "textutil/CharsetPrescan.h"
 #include "textutil/PageCharset.h"
 
 namespace {
@@ -90,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(page, data + 1, size - 1);
     CheckTokens(page, length);
     CheckLinks(page, length, charset);
+    CharsetOfPage(nullptr, page, length);
+    PageCharset inContent = PageCharset::Utf8;
+    CharsetOfMetaContent(std::string_view(page, static_cast<size_t>(length)), &inContent);
     std::free(page);
     return 0;
 }
