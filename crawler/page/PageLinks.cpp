@@ -91,21 +91,22 @@ bool PageLinkReader::ReadStartTag(const HtmlToken& tag, PageLink* link)
         tokenPending_ = true;
         return CloseAnchor(link);
     }
+    const LinkTag* linkTag = LinkTagNamed(tag.name);
+    const HtmlAttribute* value = linkTag ? tag.Find(linkTag->attribute) : nullptr;
+    LinkKind kind = linkTag ? linkTag->kind : LinkKind::Param;
+    if (!linkTag && IsParamLink(tag, &value))
+        kind = LinkKind::Param;
+    // Read again after the anchor: nothing of the tag is taken before that.
+    if (anchorOpen_ && value && heldCount_ == HeldCapacity) {
+        tokenPending_ = true;
+        return CloseAnchor(link);
+    }
     if (tag.name.Is("img") && anchorOpen_)
         TakeImageAlt(tag);
     if (tag.name.Is("script"))
         scriptStart_ = tokenizer_.Position();
     else if (tag.name.Is("object"))
         ++objectDepth_;
-    const LinkTag* linkTag = LinkTagNamed(tag.name);
-    const HtmlAttribute* value = linkTag ? tag.Find(linkTag->attribute) : nullptr;
-    LinkKind kind = linkTag ? linkTag->kind : LinkKind::Param;
-    if (!linkTag && IsParamLink(tag, &value))
-        kind = LinkKind::Param;
-    if (anchorOpen_ && value && heldCount_ == HeldCapacity) {
-        tokenPending_ = true;
-        return CloseAnchor(link);
-    }
     QueueScripts(tag, kind == LinkKind::Area ? value : nullptr);
     if (!value)
         return false;

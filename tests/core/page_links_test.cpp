@@ -96,6 +96,18 @@ TEST(PageLinks, ReadsAnObjectsDataAndItsSoundParams)
         {"</object><param name=src value=stray.mid><object><param name=src></object>", {}},
     };
     ExpectLinks(cases, std::size(cases));
+
+    // An object that ends an anchor full of links is read once, after the anchor.
+    std::string held;
+    std::vector<std::string> heldLinks = {"a list.html|"};
+    for (int i = 0; i < 16; ++i) {
+        held += "<embed src=e" + std::to_string(i) + ".mid>";
+        heldLinks.push_back("embed e" + std::to_string(i) + ".mid|");
+    }
+    heldLinks.push_back("object o.mid|");
+    EXPECT_EQ(Links("<a href=list.html>" + held + "<object data=o.mid></object></a>"
+                    "<param name=src value=stray.mid>"),
+              heldLinks);
 }
 
 // The MIDI files a page's scripts name: in script contents and on... values, after the
