@@ -32,8 +32,13 @@ void RedirectHop::Opening()
 
 bool RedirectHop::Opened(const HttpResponse& response)
 {
-    if (!IsRedirectStatus(response.status) || response.location[0] == '\0')
-        return receiver_.Opened(response);
+    if (!IsRedirectStatus(response.status) || response.location[0] == '\0') {
+        // The hop's URL as it was asked for, its bytes as written; the client's is the one
+        // it sent, percent-encoded.
+        HttpResponse final = response;
+        final.finalUrl = url_.c_str();
+        return receiver_.Opened(final);
+    }
     redirected_ = true;
     targetValid_ = ResolveUrl(url_.c_str(), response.location,
                               static_cast<int>(std::strlen(response.location)), target_) == 1;

@@ -37,7 +37,7 @@ HttpOutcome GetFollowingRedirects(const char* url, HttpReceiver& receiver, HopCh
                                   HopVerdict* refusal, HttpFailure* failure = nullptr);
 
 // One hop's GET: a redirect stays here, with its target resolved against the hop's URL;
-// any other response goes on to the chain's receiver.
+// any other response goes on to the chain's receiver, its finalUrl the hop's URL as written.
 class RedirectHop final : public HttpReceiver {
 public:
     RedirectHop(const char* url, bool first, HttpReceiver& receiver);

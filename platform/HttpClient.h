@@ -41,7 +41,7 @@ struct HttpFailure {
 // The response of a GET (a redirect is a response like any other).
 struct HttpResponse {
     long status;               // 200, 404, ...
-    const char* finalUrl;      // the URL it came from
+    const char* finalUrl;      // the URL it came from, percent-encoded as it was sent
     const char* contentType;   // its Content-Type, "" when it has none
     const char* location;      // its Location as sent, blanks around it cut; "" when none
     const char* contentDisposition;   // its Content-Disposition, the same way

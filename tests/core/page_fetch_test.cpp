@@ -221,16 +221,24 @@ TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
 }
 
 // The lists keep a link's spaces and bytes above 0x7E as the page wrote them; the request
-// carries them percent-encoded, as a browser sends them.
+// carries them percent-encoded, as a browser sends them. The page's URL, which its links
+// resolve against, keeps them as written, after a redirect too, and so does a Shift_JIS
+// character whose second byte is a backslash.
 TEST_F(PageFetchTest, SpacesAndHighBytesGoOutPercentEncoded)
 {
-    server.AddPage("/a b/\x93\xFA.html", "encoded");
-    const std::string url = server.Url("/a b/\x93\xFA.html");
+    const std::string omote = "/\x95\\/omote.html";   // 表, 0x95 0x5C in Shift_JIS
+    for (const std::string& path : {std::string("/a b/\x93\xFA.html"), omote})
+        server.AddPage(path, "encoded");
+    server.AddRedirect("/moved", omote);
+    for (const char* path : {"/a b/\x93\xFA.html", "/\x95\\/omote.html", "/moved"}) {
+        const std::string url = server.Url(path);
 
-    FetchPage(url.c_str());
+        FetchPage(url.c_str());
 
-    EXPECT_STREQ(PageBuffer, "encoded");
-    EXPECT_EQ(window.TextsSet(IDC_STATUS), (std::vector<std::string>{url + reading, url + read}));
+        EXPECT_STREQ(PageBuffer, "encoded") << path;
+        EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), url + read);
+        EXPECT_EQ(std::string(PageUrl), path == std::string("/moved") ? server.Url(omote) : url);
+    }
 }
 
 TEST_F(PageFetchTest, TheProxyEnvironmentIsIgnored)
