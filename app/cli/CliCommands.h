@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The console front end's subcommands; each gets the arguments after its own name.
+// The console front end's commands; each gets its own name as argv[0], then its arguments.
 #pragma once
 
 int RunSearchCommand(int argc, char** argv);

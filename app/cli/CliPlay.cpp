@@ -9,6 +9,7 @@
 
 #include "app/Commands.h"
 #include "app/Lifecycle.h"
+#include "app/cli/CliArguments.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/Interrupts.h"
@@ -17,25 +18,22 @@
 
 namespace {
 
-const char usageText[] = "usage: tunehound-cli play [--loop] FILE...\n";
+const char usageText[] =
+    "usage: tunehound-cli play [--loop] FILE...\n"
+    "\n"
+    "Plays the MIDI files one after another through the output the window's playback\n"
+    "settings (演奏の設定) keep; TUNEHOUND_MIDI_OUT chooses another for the run: synth,\n"
+    "alsa[:CLIENT:PORT] or log:PATH. The first Ctrl-C stops playback.\n"
+    "\n"
+    "      --loop  plays them round and round\n"
+    "  -h, --help  prints this help and ends\n";
+
+const std::vector<CliOption> playOptions = {{"loop", 0, nullptr}};
 
 struct PlayRequest {
     std::vector<std::string> names;   // paths as given: absolute, or from the working directory
     bool loop = false;
 };
-
-bool ParsePlayArguments(int argc, char** argv, PlayRequest* request)
-{
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--loop") == 0 && request->names.empty())
-            request->loop = true;
-        else if (argv[i][0] == '-' || argv[i][0] == '\0')
-            return false;
-        else
-            request->names.push_back(argv[i]);
-    }
-    return !request->names.empty();
-}
 
 // The console's play thread: the named files in turn, wrapping round only with --loop.
 // Sets *ended when playback ended for want of an output or of a playable file.
@@ -74,11 +72,15 @@ void WaitForEndOrInterrupt()
 
 int RunPlayCommand(int argc, char** argv)
 {
+    const CliArguments arguments = ReadCliArguments(argc, argv, playOptions, false);
+    const int end = HelpOrUsageError(arguments, usageText);
+    if (end >= 0)
+        return end;
+    if (arguments.OperandCount() == 0)
+        return UsageError("no FILE given", usageText);
     PlayRequest request;
-    if (!ParsePlayArguments(argc, argv, &request)) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    request.loop = !arguments.given.empty();
+    request.names.assign(arguments.operands.begin(), arguments.operands.end() - 1);
     BlockInterrupts();
 
     ConsoleWindow window;

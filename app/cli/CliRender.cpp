@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli/CliArguments.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/WavFile.h"
@@ -18,7 +19,14 @@
 
 namespace {
 
-const char usageText[] = "usage: tunehound-cli render FILE.mid OUT.wav\n";
+const char usageText[] =
+    "usage: tunehound-cli render FILE.mid OUT.wav\n"
+    "\n"
+    "Plays FILE.mid offline through the synthesizer, with the SoundFont and gain the\n"
+    "window's playback settings keep (TUNEHOUND_SOUNDFONT and TUNEHOUND_GAIN win for the\n"
+    "run), into OUT.wav: 16-bit stereo at 44.1 kHz. No sound device is needed.\n"
+    "\n"
+    "  -h, --help  prints this help and ends\n";
 
 constexpr int ChunkFrames = 64 * SynthBlockFrames;
 constexpr long long TailFrames = SynthSampleRate;
@@ -135,13 +143,15 @@ int Render(const char* songPath, const char* wavPath)
 
 int RunRenderCommand(int argc, char** argv)
 {
-    if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    const CliArguments arguments = ReadCliArguments(argc, argv, {}, false);
+    const int end = HelpOrUsageError(arguments, usageText);
+    if (end >= 0)
+        return end;
+    if (arguments.OperandCount() != 2)
+        return UsageError("render takes FILE.mid and OUT.wav", usageText);
     ConsoleWindow window;
     SetWindow(&window);
-    int status = Render(argv[0], argv[1]);
+    int status = Render(arguments.operands[0], arguments.operands[1]);
     SetWindow(nullptr);
     return status;
 }

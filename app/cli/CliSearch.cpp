@@ -14,6 +14,7 @@
 
 #include "app/Commands.h"
 #include "app/Lifecycle.h"
+#include "app/cli/CliArguments.h"
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/Interrupts.h"
@@ -27,10 +28,32 @@
 namespace {
 
 const char searchUsage[] =
-    "usage: tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--connections N] [--resume] URL...\n"
-    "       tunehound-cli search [--no-check] [--no-robots] [--max-passes N] [--connections N] --resume\n";
+    "usage: tunehound-cli search [OPTION...] URL...\n"
+    "       tunehound-cli search [OPTION...] --resume [URL...]\n"
+    "\n"
+    "Crawls the web from the URLs page after page, saving every MIDI file found into the\n"
+    "current directory and cataloguing it in DownloadList.txt, until no URL is left or\n"
+    "Ctrl-C stops it.\n"
+    "\n"
+    "      --resume         first takes back the search saved in .tunehound-search\n"
+    "      --max-passes=N   stops after N pages\n"
+    "      --connections=N  makes up to N (1 to 16) requests at once, for this run, in\n"
+    "                       place of the window's 探索の設定 (8 when none is kept)\n"
+    "      --no-robots      does not ask the sites' robots.txt\n"
+    "      --no-check       adds every URL as typed\n"
+    "  -h, --help           prints this help and ends\n";
 
 constexpr int WaitPollMilliseconds = 10;
+constexpr long MostPasses = 1000000000;
+
+enum SearchOption { Resume, MaxPasses, Connections, NoRobots, NoCheck };
+const std::vector<CliOption> searchOptions = {
+    {"resume", 0, nullptr},
+    {"max-passes", 0, "N"},
+    {"connections", 0, "N"},
+    {"no-robots", 0, nullptr},
+    {"no-check", 0, nullptr},
+};
 
 struct SearchOptions {
     bool checkUrls = true;
@@ -41,37 +64,38 @@ struct SearchOptions {
     std::vector<const char*> urls;
 };
 
-bool ParseCount(const char* text, long most, int* count)
+// "" when value is a count of 1 to most, else what is wrong with it.
+std::string TakeCount(const CliArguments::Given& given, long most, int* count)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || value < 1 || value > most)
-        return false;
-    *count = static_cast<int>(value);
-    return true;
+    if (ReadCount(given.value, most, count))
+        return "";
+    return std::string("--") + searchOptions[static_cast<std::size_t>(given.option)].longName +
+           " takes a number from 1 to " + std::to_string(most) + ", not " + given.value;
 }
 
-bool ParseOptions(int argc, char** argv, SearchOptions* options)
+// "" when the option is right, else what is wrong.
+std::string TakeOption(const CliArguments::Given& given, SearchOptions* options)
 {
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-check") == 0)
-            options->checkUrls = false;
-        else if (std::strcmp(argv[i], "--no-robots") == 0)
-            options->readRobots = false;
-        else if (std::strcmp(argv[i], "--resume") == 0)
-            options->resume = true;
-        else if (std::strcmp(argv[i], "--max-passes") == 0) {
-            if (i + 1 >= argc || !ParseCount(argv[++i], 1000000000, &options->maxPasses))
-                return false;
-        } else if (std::strcmp(argv[i], "--connections") == 0) {
-            if (i + 1 >= argc || !ParseCount(argv[++i], MostConnections, &options->connections))
-                return false;
-        } else if (std::strncmp(argv[i], "--", 2) == 0)
-            return false;
-        else
-            options->urls.push_back(argv[i]);
+    switch (given.option) {
+    case Resume: options->resume = true; break;
+    case NoRobots: options->readRobots = false; break;
+    case NoCheck: options->checkUrls = false; break;
+    case MaxPasses: return TakeCount(given, MostPasses, &options->maxPasses);
+    case Connections: return TakeCount(given, MostConnections, &options->connections);
     }
-    return !options->urls.empty() || options->resume;
+    return "";
+}
+
+std::string ReadSearchOptions(const CliArguments& arguments, SearchOptions* options)
+{
+    for (const CliArguments::Given& given : arguments.given) {
+        const std::string error = TakeOption(given, options);
+        if (!error.empty())
+            return error;
+    }
+    for (int i = 0; i < arguments.OperandCount(); ++i)
+        options->urls.push_back(arguments.operands[static_cast<std::size_t>(i)]);
+    return options->urls.empty() && !options->resume ? "no URL given" : "";
 }
 
 // The console window, counting the passes: the search thread writes the stock counter
@@ -128,11 +152,14 @@ void WaitForSearchEnd()
 
 int RunSearchCommand(int argc, char** argv)
 {
+    const CliArguments arguments = ReadCliArguments(argc, argv, searchOptions, false);
+    const int end = HelpOrUsageError(arguments, searchUsage);
+    if (end >= 0)
+        return end;
     SearchOptions options;
-    if (!ParseOptions(argc, argv, &options)) {
-        std::fputs(searchUsage, stderr);
-        return 2;
-    }
+    const std::string error = ReadSearchOptions(arguments, &options);
+    if (!error.empty())
+        return UsageError(error, searchUsage);
     BlockInterrupts();
     PassCountingWindow window(options.maxPasses);
     SetWindow(&window);

@@ -6,11 +6,12 @@
 
 namespace {
 
-WindowArguments Refusal(const QString& text)
+// What is wrong, then the usage.
+WindowArguments Refusal(const QCommandLineParser& parser, const QString& text)
 {
     WindowArguments refused;
     refused.action = WindowArguments::Action::Refuse;
-    refused.text = QStringLiteral("tunehound: ") + text + QLatin1Char('\n');
+    refused.text = QStringLiteral("tunehound: ") + text + QLatin1Char('\n') + parser.helpText();
     return refused;
 }
 
@@ -40,9 +41,9 @@ WindowArguments ParseWindowArguments(const QStringList& arguments)
     parser.addOptions({directory, musicFolder, help, version});
 
     if (!parser.parse(arguments))
-        return Refusal(parser.errorText());
+        return Refusal(parser, parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return Refusal(QString::fromUtf8("余分な引数があります: ") + parser.positionalArguments().front());
+        return Refusal(parser, QString::fromUtf8("余分な引数があります: ") + parser.positionalArguments().front());
     WindowArguments parsed;
     if (parser.isSet(help)) {
         parsed.action = WindowArguments::Action::ShowHelp;
@@ -55,11 +56,11 @@ WindowArguments ParseWindowArguments(const QStringList& arguments)
         return parsed;
     }
     if (parser.isSet(musicFolder) && parser.isSet(directory))
-        return Refusal(QString::fromUtf8("--music-folder と --directory は一緒に使えません。"));
+        return Refusal(parser, QString::fromUtf8("--music-folder と --directory は一緒に使えません。"));
     if (parser.isSet(musicFolder)) {
         const QString folder = MusicCollectionFolder();
         if (folder.isEmpty())
-            return Refusal(QString::fromUtf8("音楽フォルダの場所がわかりません。"));
+            return Refusal(parser, QString::fromUtf8("音楽フォルダの場所がわかりません。"));
         parsed.folders << folder;
     }
     parsed.folders << parser.values(directory);

@@ -11,7 +11,8 @@ struct WindowArguments {
     Action action = Action::Run;
     QStringList folders;   // Run: entered in turn, each relative to the one before; none for
                            // the current directory
-    QString text;          // ShowHelp: the help; Refuse: what is wrong, for standard error
+    QString text;          // ShowHelp: the help; Refuse: what is wrong and the usage, for
+                           // standard error
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program's name first.

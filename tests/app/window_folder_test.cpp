@@ -149,8 +149,10 @@ void WindowFolderTest::commandLineNamesTheFolder_data()
     add("each in turn", {"-C", "a", "--directory", "b"}, Action::Run, {"a", "b"}, "");
     add("--version", {"--version"}, Action::ShowVersion, {}, "Tunehound Ver 1.1\n");
     add("--help", {"-C", "x", "--help"}, Action::ShowHelp, {}, "使い方:");
-    add("-C without DIR", {"-C"}, Action::Refuse, {}, "tunehound: ");
-    add("an unknown option", {"--folder", "x"}, Action::Refuse, {}, "tunehound: ");
+    add("-h", {"-h"}, Action::ShowHelp, {}, "使い方:");
+    add("-C without DIR", {"-C"}, Action::Refuse, {}, "tunehound: '-C' の後の値が欠けています。\n");
+    add("an unknown option", {"--folder", "x"}, Action::Refuse, {}, "tunehound: 'folder' は未知のオプションです。\n");
+    add("--version=VALUE", {"--version=2"}, Action::Refuse, {}, "tunehound: '--version' の後が予期せぬ値です。\n");
     add("an argument", {"songs"}, Action::Refuse, {}, "tunehound: 余分な引数があります: songs\n");
     add("both kinds", {"--music-folder", "-C", "x"}, Action::Refuse, {},
         "tunehound: --music-folder と --directory は一緒に使えません。\n");
@@ -166,7 +168,8 @@ void WindowFolderTest::commandLineNamesTheFolder()
     QCOMPARE(int(parsed.action), action);
     QCOMPARE(parsed.folders, folders);
     QCOMPARE(parsed.text.left(text.size()), text);
-    if (parsed.action == Action::ShowHelp)
+    // A refusal is followed by the usage.
+    if (parsed.action == Action::ShowHelp || parsed.action == Action::Refuse)
         for (const char* option : {"--directory <DIR>", "--music-folder", "--version"})
             QVERIFY2(parsed.text.contains(QString::fromUtf8(option)), option);
 }

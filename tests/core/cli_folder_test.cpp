@@ -59,6 +59,7 @@ TEST_F(CliFolder, SearchSavesIntoTheFolderMadeWithItsParents)
         {{"-C", "new/deeper"}, "new/deeper"},
         {{"--directory", "./x/../y//z/"}, "y/z"},
         {{"-C", "a", "--directory", "b"}, "a/b"},   // each relative to the one before
+        {{"-Cc", "--directory=d"}, "c/d"},
         {{"-C", directory.Path() + "/abs"}, "abs"},
     };
     for (const Case& each : cases) {
@@ -141,7 +142,7 @@ TEST_F(CliFolder, FoldersThatCannotBeMadeOrNamedAreRefused)
         {{"-C", "file", "search", server.Url("/")}, 1,
          "tunehound-cli: 保存先のディレクトリ（" + directory.File("file") + "）に移れません（Not a directory）。\n"},
         {{"-C", "", "search", server.Url("/")}, 1, "tunehound-cli: 保存先のディレクトリが指定されていません。\n"},
-        {{"-C"}, 2, "usage: tunehound-cli [-C DIR] search"},
+        {{"-C"}, 2, "tunehound-cli: option needs a value: -C\nusage: tunehound-cli [-C DIR] search"},
     };
     for (const Case& each : cases) {
         CliProcess cli(each.arguments);

@@ -46,7 +46,7 @@ protected:
 TEST_F(CliPlay, BadArgumentsShowTheUsage)
 {
     for (std::vector<std::string> arguments : {std::vector<std::string>{"play"}, {"play", "--loop"},
-                                               {"play", "--bogus", "a.mid"}, {"play", "a.mid", "--loop"}}) {
+                                               {"play", "--bogus", "a.mid"}}) {
         CliProcess command(arguments);
         ASSERT_TRUE(command.Started());
         EXPECT_EQ(command.Finish(), 2);

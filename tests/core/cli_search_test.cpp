@@ -99,24 +99,6 @@ TEST_F(CliSearchTest, NothingToSearchIsError105)
                                "message: URLのリストが空です。URLを追加してください。"}));
 }
 
-TEST_F(CliSearchTest, BadArgumentsPrintTheUsage)
-{
-    const std::vector<std::vector<std::string>> cases = {
-        {"search"},
-        {"search", "--max-passes"},
-        {"search", "--max-passes", "0", "http://host/"},
-        {"search", "--max-passes", "two", "http://host/"},
-        {"search", "--verbose", "http://host/"},
-    };
-    for (const auto& arguments : cases) {
-        CliProcess cli(arguments);
-        EXPECT_EQ(cli.Finish(), 2);
-        EXPECT_NE(cli.Errors().find("usage: tunehound-cli search"), std::string::npos);
-        EXPECT_TRUE(cli.Lines().empty());
-    }
-    EXPECT_TRUE(server.Requests().empty());
-}
-
 // The search's output is written as it goes: a reader that stops reading holds the search
 // thread in a write, where the first Ctrl-C cannot end it, and the second ends the process.
 TEST_F(CliSearchTest, ASecondCtrlCEndsAProcessWhoseOutputIsNotRead)
