@@ -8,6 +8,7 @@
 #include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
 #include "crawler/UrlPolicy.h"
+#include "platform/HttpClient.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 
@@ -55,6 +56,7 @@ void ClearSearchLists()
         return;
     }
     ResetSearchLists();
+    ForgetCookies();
     RemoveSearchFile();
     g_searchHasRun.store(0);
     RefreshLists();

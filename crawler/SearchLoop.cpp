@@ -178,6 +178,7 @@ void StartSearchThread()
     if (searchThread.joinable())
         return;
     ResumeTransfers();
+    ForgetCookies();
     TakeSearchConnections();
     stopRequested.store(0);
     g_searchStorageFault.store(0);

@@ -35,7 +35,8 @@ unsigned int SearchThreadProc(void* parameter);
 // before anything is fetched (ProbeWorkingDirectory); 1 when it can.
 int WorkingDirectoryTakesFiles();
 
-// Sets g_searching to 1, lets GETs run again and starts the search thread. A thread still
+// Sets g_searching to 1, lets GETs run again with an empty cookie jar (each run has its own,
+// a start after a stop and a resumed search too) and starts the search thread. A thread still
 // finishing its pass after a stop request is waited for first (through the window, which
 // keeps serving it), so at most one search thread ever runs.
 void StartSearchThread();

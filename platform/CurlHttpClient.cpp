@@ -55,13 +55,17 @@ bool AllSet(std::initializer_list<CURLcode> results)
     return std::all_of(results.begin(), results.end(), [](CURLcode result) { return result == CURLE_OK; });
 }
 
-// The settings every GET shares; the callbacks are set per transfer.
-CURL* NewEasyHandle()
+// The settings every GET shares, its cookie jar among them; the callbacks are set per
+// transfer.
+CURL* NewEasyHandle(CURLSH* share)
 {
     CURL* easy = curl_easy_init();
     if (easy &&
         AllSet({
             curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tunehound/" TUNEHOUND_VERSION),
+            curl_easy_setopt(easy, CURLOPT_SHARE, share),
+            // The cookie engine on, reading no file; no jar file is ever named to write.
+            curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""),
             // Always direct: an empty proxy overrides the environment's proxy variables.
             curl_easy_setopt(easy, CURLOPT_PROXY, ""),
             curl_easy_setopt(easy, CURLOPT_NOPROXY, "*"),
@@ -130,10 +134,12 @@ public:
     void WaitForEnded(unsigned ended, int milliseconds);
     void TrustCertificates(const char* pem);
     void LimitConnections(int connections);
+    void ForgetCookies();
 
 private:
     void Run();
     void ApplyConnectionLimit();
+    void EmptyCookieJarIfWanted();
     void AddSubmitted();
     void EndFinished();
     void EndOnRequest();
@@ -142,6 +148,9 @@ private:
     CURL* TakeEasyHandle();
 
     CURLM* multi_ = nullptr;
+    // The cookie jar of every transfer. Only this thread uses the handles that share it, so
+    // it needs no locks.
+    CURLSH* share_ = nullptr;
     std::vector<CURL*> idleHandles_;
     std::vector<std::unique_ptr<CurlTransfer>> running_;
     std::chrono::steady_clock::time_point lastEnd_;
@@ -156,6 +165,7 @@ private:
     std::string trusted_;
     int connections_ = 1;
     bool connectionsChanged_ = true;
+    bool cookiesForgetWanted_ = false;
     bool quitWanted_ = false;
 
     std::thread thread_;
@@ -163,7 +173,9 @@ private:
 
 TransferEngine::TransferEngine()
 {
-    if (!CurlInitialised() || !(multi_ = curl_multi_init()))
+    if (!CurlInitialised() || !(share_ = curl_share_init()) ||
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK ||
+        !(multi_ = curl_multi_init()))
         return;
     thread_ = std::thread([this] {
         // Named apart from the program's own threads, as the libraries name theirs.
@@ -174,8 +186,11 @@ TransferEngine::TransferEngine()
 
 TransferEngine::~TransferEngine()
 {
-    if (!multi_)
+    if (!multi_) {
+        if (share_)
+            curl_share_cleanup(share_);
         return;
+    }
     {
         std::lock_guard<std::mutex> guard(lock_);
         quitWanted_ = true;
@@ -185,6 +200,7 @@ TransferEngine::~TransferEngine()
     for (CURL* easy : idleHandles_)
         curl_easy_cleanup(easy);
     curl_multi_cleanup(multi_);
+    curl_share_cleanup(share_);
 }
 
 void TransferEngine::Wake()
@@ -240,6 +256,31 @@ void TransferEngine::LimitConnections(int connections)
     Wake();
 }
 
+void TransferEngine::ForgetCookies()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        cookiesForgetWanted_ = true;
+    }
+    Wake();
+}
+
+// Through any handle of the share: its cookies are the share's.
+void TransferEngine::EmptyCookieJarIfWanted()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!cookiesForgetWanted_)
+            return;
+        cookiesForgetWanted_ = false;
+    }
+    CURL* easy = TakeEasyHandle();
+    if (!easy)
+        return;
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    idleHandles_.push_back(easy);
+}
+
 // The pool holds at most connections connections, at most two of them to one host.
 void TransferEngine::ApplyConnectionLimit()
 {
@@ -259,6 +300,7 @@ void TransferEngine::Run()
 {
     for (;;) {
         ApplyConnectionLimit();
+        EmptyCookieJarIfWanted();
         AddSubmitted();
         if (quit_)
             break;
@@ -288,7 +330,7 @@ CURL* TransferEngine::TakeEasyHandle()
 {
     CURL* easy = nullptr;
     if (idleHandles_.empty()) {
-        easy = NewEasyHandle();
+        easy = NewEasyHandle(share_);
     } else {
         easy = idleHandles_.back();
         idleHandles_.pop_back();
@@ -489,6 +531,11 @@ void InterruptTransfers()
     interruptRequested.store(1);
     interruptCount.fetch_add(1);
     Engine().Wake();
+}
+
+void ForgetCookies()
+{
+    Engine().ForgetCookies();
 }
 
 void ResumeTransfers()

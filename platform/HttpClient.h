@@ -105,6 +105,11 @@ void WaitForGetsEnded(unsigned ended, int milliseconds);
 // to one host; GETs beyond wait for one.
 void LimitConnections(int connections);
 
+// Empties the cookie jar that every GET shares: filled by the responses' Set-Cookie headers,
+// sent as a browser sends it (RFC 6265 as libcurl does: by host and path, ports not
+// compared), held in memory only. Takes effect before any GET started after it.
+void ForgetCookies();
+
 // Ends every GET in progress at once, drains too, and makes every later GET stop without
 // a connection until ResumeTransfers.
 void InterruptTransfers();

@@ -23,7 +23,7 @@ namespace {
 constexpr size_t KeepAliveRequests = 100000;
 constexpr time_t KeepAliveSeconds = 1;
 
-enum class RouteKind { Page, Redirect, Held, Silent };
+enum class RouteKind { Page, Redirect, Held, Silent, Members, CookieCheck };
 
 struct Route {
     RouteKind kind = RouteKind::Page;
@@ -33,7 +33,14 @@ struct Route {
     std::string tail;       // the held page's rest
     std::string encoding;   // Content-Encoding of a page whose body is sent as it is
     std::string disposition;   // Content-Disposition, when not empty
+    std::string cookie;        // Set-Cookie of a page, the cookie a members' page or check wants
 };
+
+bool HoldsCookie(const httplib::Request& request, const std::string& cookie)
+{
+    const std::string sent = "; " + request.get_header_value("Cookie") + ";";
+    return sent.find("; " + cookie + ";") != std::string::npos;
+}
 
 std::unique_ptr<httplib::Server> NewServer(const TestCertificate* certificate)
 {
@@ -79,7 +86,8 @@ void FixtureServer::Site::Serve(const httplib::Request& request, httplib::Respon
         std::lock_guard<std::mutex> guard(lock);
         requests.push_back({request.path, request.get_header_value("User-Agent"),
                             request.get_header_value("Accept-Encoding"), request.remote_port,
-                            request.target});
+                            request.target, request.get_header_value("Cookie"),
+                            request.get_header_value("Host")});
         changed.notify_all();
         auto found = routes.find(request.path);
         if (found != routes.end()) {
@@ -100,6 +108,22 @@ void FixtureServer::Site::Serve(const httplib::Request& request, httplib::Respon
             response.set_header("Content-Encoding", route.encoding);
         if (!route.disposition.empty())
             response.set_header("Content-Disposition", route.disposition);
+        if (!route.cookie.empty())
+            response.set_header("Set-Cookie", route.cookie);
+        break;
+    case RouteKind::Members:
+        if (HoldsCookie(request, route.cookie))
+            response.set_content(route.body, "text/html");
+        else
+            response.status = 403;
+        break;
+    case RouteKind::CookieCheck:
+        if (HoldsCookie(request, route.cookie)) {
+            response.set_content(route.body, "text/html");
+        } else {
+            response.set_header("Set-Cookie", route.cookie + "; Path=/");
+            response.set_redirect(request.path, 302);
+        }
         break;
     case RouteKind::Redirect:
         response.set_redirect(route.body, route.status);
@@ -194,6 +218,36 @@ void FixtureServer::AddAttachment(const std::string& path, const std::string& bo
     route.contentType = contentType;
     route.body = body;
     route.disposition = disposition;
+    site_->AddRoute(path, route);
+}
+
+void FixtureServer::AddCookiePage(const std::string& path, const std::string& body,
+                                  const std::string& setCookie)
+{
+    Route route;
+    route.contentType = "text/html";
+    route.body = body;
+    route.cookie = setCookie;
+    site_->AddRoute(path, route);
+}
+
+void FixtureServer::AddMembersPage(const std::string& path, const std::string& body,
+                                   const std::string& cookie)
+{
+    Route route;
+    route.kind = RouteKind::Members;
+    route.body = body;
+    route.cookie = cookie;
+    site_->AddRoute(path, route);
+}
+
+void FixtureServer::AddCookieCheck(const std::string& path, const std::string& body,
+                                   const std::string& cookie)
+{
+    Route route;
+    route.kind = RouteKind::CookieCheck;
+    route.body = body;
+    route.cookie = cookie;
     site_->AddRoute(path, route);
 }
 

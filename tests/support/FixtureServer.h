@@ -19,6 +19,8 @@ public:
         std::string acceptEncoding;
         int remotePort;          // the client's end of the connection
         std::string target;      // the path with its query, as sent
+        std::string cookie;      // its Cookie header, "" when none
+        std::string host;        // its Host header
     };
 
     // Listening as soon as it is constructed; over TLS with certificate when one is given.
@@ -43,6 +45,13 @@ public:
     void AddAttachment(const std::string& path, const std::string& body,
                        const std::string& contentType, const std::string& disposition);
     void AddRedirect(const std::string& path, const std::string& location, int status = 302);
+    // A page sent with Set-Cookie: setCookie.
+    void AddCookiePage(const std::string& path, const std::string& body, const std::string& setCookie);
+    // A page for members: 403 unless the request's Cookie header holds cookie ("name=value").
+    void AddMembersPage(const std::string& path, const std::string& body, const std::string& cookie);
+    // A cookie check: without cookie, Set-Cookie: cookie and a 302 back to the path itself;
+    // with it, the page.
+    void AddCookieCheck(const std::string& path, const std::string& body, const std::string& cookie);
     // Sends the headers and head (not empty) at once, and tail only after ReleaseHeld.
     void AddHeldPage(const std::string& path, const std::string& head, const std::string& tail);
     // Takes the request and never answers.
