@@ -7,6 +7,7 @@
 #include <mcheck.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,17 +30,18 @@
 
 namespace {
 
-// Links and frames lead to pages; a page's sounds (bgsound, embed, audio, source) do not.
+// Links, frames and refreshes lead to pages; a page's sounds (bgsound, embed, audio,
+// source) do not.
 bool LeadsToAPage(LinkKind kind)
 {
     return kind == LinkKind::Anchor || kind == LinkKind::Area || kind == LinkKind::Frame ||
-           kind == LinkKind::Iframe;
+           kind == LinkKind::Iframe || kind == LinkKind::Refresh;
 }
 
-// A frame's page has no link title.
+// A frame's page, and a refresh's, has no link title.
 bool IsFrame(LinkKind kind)
 {
-    return kind == LinkKind::Frame || kind == LinkKind::Iframe;
+    return kind == LinkKind::Frame || kind == LinkKind::Iframe || kind == LinkKind::Refresh;
 }
 
 // A link of the page in page order, as its turn takes it once the page's songs are
@@ -163,9 +165,12 @@ SongsRead ProcessPage()
 {
     const int length = static_cast<int>(PageLength);
     const PageCharset charset = CharsetOfPage(PageContentType, PageBuffer, length);
-    ResolvedLinkReader reader(PageUrl[0] ? PageUrl : CurrentRequest, PageBuffer, length, charset);
+    const char* pageUrl = PageUrl[0] ? PageUrl : CurrentRequest;
+    ResolvedLinkReader reader(pageUrl, PageBuffer, length, charset, PageRefresh);
     ResolvedLink link;
     char key[TextBufferSize];
+    char pageKey[TextBufferSize];
+    UrlKey(pageUrl, pageKey);
     pageItemCount = 0;
     // A song or archive met after a stop is left to the search that reads the page again.
     bool songsLeft = false;
@@ -175,6 +180,8 @@ SongsRead ProcessPage()
             continue;
         }
         UrlKey(link.url, key);
+        if (link.kind == LinkKind::Refresh && std::strcmp(key, pageKey) == 0)
+            continue;   // a page that reloads itself
         const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
         if (!archive && !IsMidiLink(key)) {
             if (LeadsToAPage(link.kind))

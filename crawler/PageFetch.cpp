@@ -18,14 +18,16 @@ char PageBuffer[PageBufferSize];
 unsigned int PageLength = 0;
 char PageUrl[256];
 char PageContentType[256];
+char PageRefresh[1024];
 int PageSongStorageError = 0;
 
 namespace {
 
-void CopyIfItFits(const char* text, char* destination)
+template <std::size_t Size>
+void CopyIfItFits(const char* text, char (&destination)[Size])
 {
     const std::size_t length = std::strlen(text);
-    if (length > 255)
+    if (length >= Size)
         return;
     std::memcpy(destination, text, length + 1);
 }
@@ -44,6 +46,7 @@ public:
     {
         CopyIfItFits(response.finalUrl, PageUrl);
         CopyIfItFits(response.contentType, PageContentType);
+        CopyIfItFits(response.refresh, PageRefresh);
         std::memset(PageBuffer, 0, bytesWritten);
         bytesWritten = 0;
         status_ = response.status;
@@ -93,6 +96,7 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
 {
     PageUrl[0] = '\0';
     PageContentType[0] = '\0';
+    PageRefresh[0] = '\0';
     PageReceiver receiver;
     const std::unique_ptr<HeldFetch> held = TakeHeldFetch(url, HeldFetch::Page);
     HttpFailure failure;
@@ -107,6 +111,7 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
         PageLength = 0;
         PageUrl[0] = '\0';
         PageContentType[0] = '\0';
+        PageRefresh[0] = '\0';
         return outcome;
     }
     // A failed fetch presents an empty page, so the previous page is not scanned again.
@@ -116,6 +121,7 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
     if (!ResponseBegan(outcome)) {
         PageUrl[0] = '\0';
         PageContentType[0] = '\0';
+        PageRefresh[0] = '\0';
         return outcome;
     }
     PageBuffer[PageBufferSize - 1] = 0;

@@ -9,10 +9,11 @@
 extern char PageBuffer[PageBufferSize];
 // Bytes the last fetch delivered into PageBuffer; 0 before the first and after a failed one.
 extern unsigned int PageLength;
-// The URL the last page came from, redirects followed, and its Content-Type; empty after a
-// failed fetch, and the URL also when it does not fit in 255 bytes.
+// The URL the last page came from, redirects followed, its Content-Type and its Refresh
+// header; empty after a failed fetch, and each also when it does not fit.
 extern char PageUrl[256];
 extern char PageContentType[256];
+extern char PageRefresh[1024];
 
 // The errno of a song answer (SongAnswer.h) of the last fetch that the working directory
 // could not take; 0 otherwise.

@@ -95,6 +95,7 @@ bool HeldResponse::Opened(const HttpResponse& response)
     contentType_ = response.contentType;
     location_ = response.location;
     disposition_ = response.contentDisposition;
+    refresh_ = response.refresh;
     body_.clear();
     return true;
 }
@@ -112,7 +113,7 @@ HttpOutcome HeldResponse::HandOn(HttpReceiver& receiver, HttpOutcome outcome) co
     if (!ResponseBegan(outcome))
         return outcome;
     const HttpResponse response = {status_, finalUrl_.c_str(), contentType_.c_str(), location_.c_str(),
-                                   disposition_.c_str()};
+                                   disposition_.c_str(), refresh_.c_str()};
     if (!receiver.Opened(response))
         return HttpDeclined;
     if (!body_.empty() && !receiver.Take(body_.data(), body_.size()))

@@ -85,5 +85,6 @@ private:
     std::string contentType_;
     std::string location_;
     std::string disposition_;
+    std::string refresh_;
     std::vector<unsigned char> body_;
 };

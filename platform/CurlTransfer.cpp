@@ -198,7 +198,7 @@ bool CurlTransfer::MarkOpened()
     if (opened)
         return !declined;
     opened = true;
-    HttpResponse response = {0, "", "", location.c_str(), disposition.c_str()};
+    HttpResponse response = {0, "", "", location.c_str(), disposition.c_str(), refresh.c_str()};
     char* finalUrl = nullptr;
     char* contentType = nullptr;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
@@ -235,10 +235,12 @@ bool CurlTransfer::NoteHeaderLine(const char* line, size_t lineLength)
     if (StartsWithIgnoringCase(line, lineLength, "http/")) {
         location.clear();
         disposition.clear();
+        refresh.clear();
         return true;
     }
     if (TakeHeaderValue(line, lineLength, "location:", &location) ||
-        TakeHeaderValue(line, lineLength, "content-disposition:", &disposition))
+        TakeHeaderValue(line, lineLength, "content-disposition:", &disposition) ||
+        TakeHeaderValue(line, lineLength, "refresh:", &refresh))
         return true;
     const bool endOfHeaders = (lineLength == 2 && line[0] == '\r' && line[1] == '\n') ||
                               (lineLength == 1 && line[0] == '\n');

@@ -86,5 +86,6 @@ struct CurlTransfer {
     bool draining = false;        // declined, and read on to its end without the receiver
     std::string location;         // of the response being read
     std::string disposition;      // its Content-Disposition
+    std::string refresh;          // its Refresh
     unsigned interruptCount = 0;   // the client's interrupts when it was started
 };

@@ -45,6 +45,7 @@ struct HttpResponse {
     const char* contentType;   // its Content-Type, "" when it has none
     const char* location;      // its Location as sent, blanks around it cut; "" when none
     const char* contentDisposition;   // its Content-Disposition, the same way
+    const char* refresh = "";         // its Refresh, the same way
 };
 
 // What a GET reports while it runs and where its body goes. Opening is called on the

@@ -125,40 +125,81 @@ bool IsTitleSpace(char c)
 
 }  // namespace
 
+namespace {
+
+// A link value being written into value (size bytes): tab, CR and LF dropped, C0 controls
+// and spaces trimmed at either end, as a browser's URL parser does.
+class LinkValueWriter {
+public:
+    LinkValueWriter(char* value, int size) : value_(value), size_(size) {}
+
+    // False when c does not fit; trailing blanks past the room are trimmed anyway.
+    bool Put(char c)
+    {
+        if (c == '\t' || c == '\r' || c == '\n')
+            return true;
+        const bool blank = IsC0ControlOrSpace(c);
+        if (blank && length_ == 0)
+            return true;
+        if (length_ >= size_ - 1)
+            return blank;   // trimmed if nothing follows; if something does, it fails then
+        value_[length_++] = c;
+        if (!blank)
+            kept_ = length_;
+        return true;
+    }
+
+    // Bytes of which none is blank, nor a tab, CR or LF.
+    bool PutPlain(const char* bytes, int count)
+    {
+        if (count > size_ - 1 - length_)
+            return false;
+        std::memcpy(value_ + length_, bytes, static_cast<size_t>(count));
+        length_ += count;
+        kept_ = length_;
+        return true;
+    }
+
+    void End() { value_[kept_] = '\0'; }
+
+private:
+    char* const value_;
+    const int size_;
+    int length_ = 0;
+    int kept_ = 0;   // the length without the C0 controls and spaces at its end
+};
+
+}  // namespace
+
 bool CleanLinkValue(const char* page, PageSpan span, char* value, int size)
 {
     const char* text = page + span.start;
-    int length = 0;
-    int kept = 0;   // the length without the C0 controls and spaces at its end
+    LinkValueWriter writer(value, size);
     char c = '\0';
     for (int at = 0; at < span.length;) {
         const int runEnd = PlainRunEnd(text, at, span.length);
         if (runEnd > at) {
-            if (runEnd - at > size - 1 - length)
+            if (!writer.PutPlain(text + at, runEnd - at))
                 return false;
-            std::memcpy(value + length, text + at, static_cast<size_t>(runEnd - at));
-            length += runEnd - at;
-            kept = length;
             at = runEnd;
             continue;
         }
         if (!ReadByte(text, span.length, &at, &c))
             break;
-        if (c == '\t' || c == '\r' || c == '\n')
-            continue;
-        const bool blank = IsC0ControlOrSpace(c);
-        if (blank && length == 0)
-            continue;
-        if (length >= size - 1) {
-            if (blank)
-                continue;   // trimmed if nothing follows; if something does, it fails here
+        if (!writer.Put(c))
             return false;
-        }
-        value[length++] = c;
-        if (!blank)
-            kept = length;
     }
-    value[kept] = '\0';
+    writer.End();
+    return true;
+}
+
+bool CleanDecodedLinkValue(std::string_view text, char* value, int size)
+{
+    LinkValueWriter writer(value, size);
+    for (const char c : text)
+        if (!writer.Put(c))
+            return false;
+    writer.End();
     return true;
 }
 

@@ -5,6 +5,8 @@
 // written, and the white-space rules then apply; a NUL byte ends the text.
 #pragma once
 
+#include <string_view>
+
 #include "crawler/page/HtmlTokenizer.h"
 #include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
@@ -13,6 +15,10 @@
 // controls and spaces trimmed at either end, as a browser's URL parser does. False, with
 // value left undefined, when it does not fit.
 bool CleanLinkValue(const char* page, PageSpan span, char* value, int size);
+
+// CleanLinkValue for a text whose character references are decoded already (or that is no
+// markup, such as a header's value).
+bool CleanDecodedLinkValue(std::string_view text, char* value, int size);
 
 // Writes page[span] into text (size bytes) with its character references decoded and
 // nothing else changed, cut where it does not fit or at a NUL; gives the length written.

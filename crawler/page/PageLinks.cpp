@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "crawler/page/RefreshLink.h"
 #include "textutil/AsciiCase.h"
 
 namespace {
@@ -23,6 +24,29 @@ const LinkTag linkTags[] = {
     {"base", LinkKind::Base, "href"},
 };
 
+// The elements a page's head may hold: any other start tag begins its body.
+const char* const headElements[] = {
+    "html", "head", "title", "base", "basefont", "bgsound", "link", "meta", "noscript",
+    "noframes", "style", "script", "template",
+};
+
+bool BelongsInHead(const HtmlName& name)
+{
+    for (const char* element : headElements)
+        if (name.Is(element))
+            return true;
+    return false;
+}
+
+bool IsHtmlWhiteSpace(char c)
+{
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// Room for a meta's http-equiv and content, their character references decoded.
+constexpr int HttpEquivSize = 16;
+constexpr int RefreshContentSize = 2 * LinkValueSize;
+
 // The names of an object's params whose value is its sound.
 const char* const soundParamNames[] = {"src", "filename", "url", "movie"};
 
@@ -36,14 +60,20 @@ const LinkTag* LinkTagNamed(const HtmlName& name)
 
 }  // namespace
 
-PageLinkReader::PageLinkReader(const char* page, int length, PageCharset charset)
-    : page_(page), charset_(charset), tokenizer_(page, length), scripts_(page)
+PageLinkReader::PageLinkReader(const char* page, int length, PageCharset charset, const char* refreshHeader)
+    : page_(page), charset_(charset), refreshHeader_(refreshHeader), tokenizer_(page, length), scripts_(page)
 {
     scriptTitle_[0] = '\0';
 }
 
 bool PageLinkReader::Next(PageLink* link)
 {
+    if (refreshHeader_) {
+        const char* header = refreshHeader_;
+        refreshHeader_ = nullptr;
+        if (GiveRefresh(header, link))
+            return true;
+    }
     for (;;) {
         if (GiveScriptLink(link))
             return true;
@@ -70,6 +100,8 @@ bool PageLinkReader::Next(PageLink* link)
         }
         tokenPending_ = false;
         const HtmlToken& token = tokenizer_.Token();
+        if (token.kind == HtmlTokenKind::Text && inHead_)
+            NoteHeadText(token.text);
         if (token.kind == HtmlTokenKind::Text && anchorOpen_)
             anchorText_.Append(page_, token.text);
         else if (token.kind == HtmlTokenKind::EndTag && ReadEndTag(token, link))
@@ -79,10 +111,60 @@ bool PageLinkReader::Next(PageLink* link)
     }
 }
 
+// A page's text ends its head, unless it is white space (a UTF-8 byte order mark before
+// the page's first byte) or the title's.
+void PageLinkReader::NoteHeadText(PageSpan text)
+{
+    if (inTitle_)
+        return;
+    int at = text.start;
+    if (at == 0 && text.length >= 3 && std::memcmp(page_, "\xEF\xBB\xBF", 3) == 0)
+        at = 3;
+    for (; at < text.start + text.length; ++at)
+        if (!IsHtmlWhiteSpace(page_[at])) {
+            inHead_ = false;
+            return;
+        }
+}
+
+bool PageLinkReader::GiveRefresh(std::string_view content, PageLink* link) const
+{
+    std::string_view url;
+    if (!RefreshUrl(content, &url) || !CleanDecodedLinkValue(url, link->value, LinkValueSize))
+        return false;
+    link->kind = LinkKind::Refresh;
+    link->title[0] = '\0';
+    return true;
+}
+
+// A refresh counts in the page's head only.
+bool PageLinkReader::ReadMeta(const HtmlToken& meta, PageLink* link) const
+{
+    const HtmlAttribute* httpEquiv = meta.Find("http-equiv");
+    const HtmlAttribute* content = meta.Find("content");
+    if (!inHead_ || !httpEquiv || !content)
+        return false;
+    char equiv[HttpEquivSize];
+    DecodeCharacterReferences(page_, httpEquiv->value, equiv, HttpEquivSize);
+    if (!EqualsIgnoringAsciiCase(equiv, "refresh"))
+        return false;
+    char decoded[RefreshContentSize];
+    const int length = DecodeCharacterReferences(page_, content->value, decoded, RefreshContentSize);
+    if (length == RefreshContentSize - 1)
+        return false;   // too long to be read whole
+    return GiveRefresh(std::string_view(decoded, static_cast<std::size_t>(length)), link);
+}
+
 // True when the tag gives a link now. A tag that ends the open anchor is read again once
 // the anchor and the links it held are given.
 bool PageLinkReader::ReadStartTag(const HtmlToken& tag, PageLink* link)
 {
+    if (inHead_ && !BelongsInHead(tag.name))
+        inHead_ = false;
+    if (tag.name.Is("title"))
+        inTitle_ = true;
+    if (tag.name.Is("meta"))
+        return ReadMeta(tag, link);
     if (tag.name.Is("a")) {
         if (!anchorOpen_) {
             OpenAnchor(tag);
@@ -126,6 +208,8 @@ bool PageLinkReader::ReadStartTag(const HtmlToken& tag, PageLink* link)
 // The end of a script queues its contents, the end of an anchor gives it.
 bool PageLinkReader::ReadEndTag(const HtmlToken& tag, PageLink* link)
 {
+    if (tag.name.Is("title"))
+        inTitle_ = false;
     if (anchorOpen_ && tag.name.Is("a"))
         return CloseAnchor(link);
     if (tag.name.Is("script") && scriptStart_ >= 0) {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The links of a page in page order, as a browser finds them: a and area href, frame,
 // iframe, bgsound, embed, audio and source src, object data, the src, filename, url or
-// movie param of an object, and the page's first base href; and the MIDI links its
-// scripts write (ScriptLinks.h), after the element's own link. Values come cleaned but
-// unresolved; schemes are left for the resolver to judge.
+// movie param of an object, the page's first base href, and the page a refresh leads to
+// (its Refresh header's, then each <meta http-equiv="refresh"> of its head's); and the MIDI
+// links its scripts write (ScriptLinks.h), after the element's own link. Values come
+// cleaned but unresolved; schemes are left for the resolver to judge.
 #pragma once
+
+#include <string_view>
 
 #include "crawler/page/HtmlTokenizer.h"
 #include "crawler/page/LinkText.h"
@@ -14,7 +17,8 @@
 
 enum class LinkKind {
     Anchor, Area, Frame, Iframe, Bgsound, Embed, Audio, Source, Object, Param, Base,
-    Script,   // a MIDI file a script names
+    Script,    // a MIDI file a script names
+    Refresh,   // the page a refresh leads to
 };
 
 // Room for a link value and its NUL. A longer value is dropped with its link: a URL of 256
@@ -32,9 +36,10 @@ struct PageLink {
 
 class PageLinkReader {
 public:
-    // page[0, length) stays readable and unchanged while the reader is used; charset is the
-    // page's, for cutting titles.
-    PageLinkReader(const char* page, int length, PageCharset charset);
+    // page[0, length) and refreshHeader (the page's Refresh header, "" for none) stay
+    // readable and unchanged while the reader is used; charset is the page's, for cutting
+    // titles.
+    PageLinkReader(const char* page, int length, PageCharset charset, const char* refreshHeader = "");
 
     // The next link of the page into *link; false when there are no more.
     bool Next(PageLink* link);
@@ -49,6 +54,9 @@ private:
     // Links one anchor can hold; one more ends that anchor's title there.
     static constexpr int HeldCapacity = 16;
 
+    void NoteHeadText(PageSpan text);
+    bool GiveRefresh(std::string_view content, PageLink* link) const;
+    bool ReadMeta(const HtmlToken& meta, PageLink* link) const;
     bool ReadStartTag(const HtmlToken& tag, PageLink* link);
     bool ReadEndTag(const HtmlToken& tag, PageLink* link);
     bool IsParamLink(const HtmlToken& tag, const HtmlAttribute** value) const;
@@ -61,7 +69,12 @@ private:
 
     const char* page_;
     PageCharset charset_;
+    const char* refreshHeader_;   // null once read
     HtmlTokenizer tokenizer_;
+    // The page's head lasts until the first start tag that belongs in a body or the first
+    // text that is not white space, the title's apart.
+    bool inHead_ = true;
+    bool inTitle_ = false;
     bool tokenPending_ = false;   // the current token ended an anchor and is read again
     bool baseSeen_ = false;
     bool anchorOpen_ = false;

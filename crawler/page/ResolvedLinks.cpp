@@ -7,10 +7,10 @@
 #include "textutil/UrlParts.h"
 
 ResolvedLinkReader::ResolvedLinkReader(const char* pageUrl, const char* page, int length,
-                                       PageCharset charset)
+                                       PageCharset charset, const char* refreshHeader)
     : page_(SplitUrl(pageUrl, static_cast<int>(std::strlen(pageUrl)))),
       charset_(charset),
-      reader_(page, length, charset),
+      reader_(page, length, charset, refreshHeader),
       baseParts_(page_)
 {
     base_[0] = '\0';

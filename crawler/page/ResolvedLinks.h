@@ -15,8 +15,10 @@ struct ResolvedLink {
 
 class ResolvedLinkReader {
 public:
-    // page[0, length) and pageUrl (the page's final URL) stay unchanged while it is read.
-    ResolvedLinkReader(const char* pageUrl, const char* page, int length, PageCharset charset);
+    // page[0, length), pageUrl (the page's final URL) and refreshHeader (its Refresh header,
+    // "" for none) stay unchanged while it is read.
+    ResolvedLinkReader(const char* pageUrl, const char* page, int length, PageCharset charset,
+                       const char* refreshHeader = "");
 
     // The next link that resolves to an http or https URL; false when there are no more.
     bool Next(ResolvedLink* link);

@@ -44,6 +44,7 @@ protected:
         std::strcpy(CurrentUrl, url.c_str());
         std::strcpy(CurrentRequest, url.c_str());
         PageUrl[0] = '\0';
+        PageRefresh[0] = '\0';
         ComputeBaseDirectory(CurrentUrl);
     }
 
@@ -229,6 +230,24 @@ TEST_F(LinkExtractDownloadTest, TitlesAreShownByTheCharsetThePageWasReadBy)
 
     EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"さくら"});
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), "0000," + euc + "," + Url("/music/a.mid") + "\r\n");
+}
+
+// A refresh, the Refresh header's first, is a link as a frame is: a song downloaded and
+// titled by its file name, a page offered without a title. One to the page itself is no link.
+TEST_F(LinkExtractDownloadTest, ARefreshLeadsOnAsAFrameDoes)
+{
+    std::strcpy(PageRefresh, "0; url=header.html");
+    LoadPage("<meta http-equiv=refresh content=\"0; url=a.mid\">"
+             "<meta http-equiv=refresh content=\"1; url=./\">"
+             "<meta http-equiv=refresh content=\"2; url=" + Url("/music/#top") + "\">"
+             "<meta http-equiv=refresh content=\"3; URL='next.html'\">");
+
+    ProcessPage();
+
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"a.mid"});
+    EXPECT_EQ(StockUrls(), (std::vector<std::string>{Url("/music/header.html"), Url("/music/next.html")}));
+    for (int i = 0; i < StockCount.load(); ++i)
+        EXPECT_EQ(StockList[i].title, nullptr);
 }
 
 // Met again, on the same page or another, whatever came of it, a MIDI URL is not fetched

@@ -27,13 +27,15 @@ const char* KindName(LinkKind kind)
     case LinkKind::Param: return "param";
     case LinkKind::Base: return "base";
     case LinkKind::Script: return "script";
+    case LinkKind::Refresh: return "refresh";
     }
     return "?";
 }
 
-std::vector<std::string> Links(const std::string& page, PageCharset charset = PageCharset::Utf8)
+std::vector<std::string> Links(const std::string& page, PageCharset charset = PageCharset::Utf8,
+                               const char* refreshHeader = "")
 {
-    PageLinkReader reader(page.data(), static_cast<int>(page.size()), charset);
+    PageLinkReader reader(page.data(), static_cast<int>(page.size()), charset, refreshHeader);
     std::vector<std::string> links;
     PageLink link;
     while (reader.Next(&link))
@@ -137,6 +139,57 @@ TEST(PageLinks, ReadsTheMidiLinksScriptsWrite)
         {"<style>a{background:url('u.mid')}</style><div title=\"go('v.mid')\">", {}},
     };
     ExpectLinks(cases, std::size(cases));
+}
+
+std::string Refresh(const std::string& content)
+{
+    return "<meta http-equiv=\"refresh\" content=\"" + content + "\">";
+}
+
+// The forms of a refresh's content that browsers follow, and those they do not.
+TEST(PageLinks, ReadsTheUrlOfARefreshAsABrowserDoes)
+{
+    const LinksCase cases[] = {
+        {Refresh("0; url=new/"), {"refresh new/|"}},
+        {"<META HTTP-EQUIV=Refresh CONTENT=\"5;URL=http://h/x.html\">", {"refresh http://h/x.html|"}},
+        {Refresh("0;url='a.html'"), {"refresh a.html|"}},
+        {Refresh("0; URL=&quot;b.html&quot; ignored"), {"refresh b.html|"}},
+        {Refresh("3, c.html"), {"refresh c.html|"}},
+        {Refresh("1.5 d.html"), {"refresh d.html|"}},
+        {Refresh(".5 ;  Url = e.html"), {"refresh e.html|"}},
+        {Refresh("0; u.html"), {"refresh u.html|"}},
+        {Refresh("0; url.html"), {"refresh url.html|"}},
+        {Refresh(" 10 ; url=\n f g.html\t "), {"refresh f g.html|"}},
+        // No URL (the page reloads itself), no time, or no separator after it.
+        {Refresh("0") + Refresh("30;") + Refresh("now; url=g.html") + Refresh("0x; url=h.html") +
+             Refresh("-1; url=i.html"),
+         {}},
+        {"<meta http-equiv=content-type content=\"0; url=j.html\"><meta http-equiv=refresh>", {}},
+    };
+    ExpectLinks(cases, std::size(cases));
+}
+
+// A refresh counts in the page's head: before its first start tag that belongs in a body
+// and its first text that is not white space. The Refresh header comes first.
+TEST(PageLinks, ReadsARefreshInThePagesHeadOnly)
+{
+    const LinksCase cases[] = {
+        {"<!DOCTYPE html><html><head><title>Moved</title><!-- c --><script>x()</script>"
+         "<style>p{}</style><link rel=stylesheet href=s.css><bgsound src=bg.mid>" +
+             Refresh("0;url=a.html") + "</head><body><a href=b.html>B</a>",
+         {"bgsound bg.mid|", "refresh a.html|", "a b.html|B"}},
+        {"\xEF\xBB\xBF\r\n " + Refresh("0;url=a.html"), {"refresh a.html|"}},
+        {"</head>" + Refresh("0;url=a.html"), {"refresh a.html|"}},
+        {"<body>" + Refresh("0;url=a.html"), {}},
+        {"<p>" + Refresh("0;url=a.html"), {}},
+        {"Moved. " + Refresh("0;url=a.html"), {}},
+        {"&nbsp;" + Refresh("0;url=a.html"), {}},
+        {"<a href=b.html>B</a>" + Refresh("0;url=a.html"), {"a b.html|B"}},
+    };
+    ExpectLinks(cases, std::size(cases));
+    EXPECT_EQ(Links(Refresh("0;url=a.html"), PageCharset::Utf8, "0; url=header.html"),
+              (std::vector<std::string>{"refresh header.html|", "refresh a.html|"}));
+    EXPECT_EQ(Links("", PageCharset::Utf8, "5"), std::vector<std::string>{});
 }
 
 TEST(PageLinks, CleansValuesAsABrowserReadsThem)

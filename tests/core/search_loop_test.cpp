@@ -120,6 +120,28 @@ TEST_F(SearchLoopTest, ADirectoryPageResolvesItsLinksInsideTheDirectory)
     EXPECT_EQ(server.RequestCount("/bgm.mid"), 0);
 }
 
+// A page that moved and says so, in its head or in its Refresh header, leads on to where it
+// went, the way the personal sites of the era left their old addresses.
+TEST_F(SearchLoopTest, AMovedPageLeadsOnThroughItsRefresh)
+{
+    server.AddPage("/", "<a href=\"old/\">Old site</a> <a href=\"gone.html\">Gone</a>");
+    server.AddPage("/old/", "<html><head><title>Moved</title>"
+                            "<meta http-equiv=\"Refresh\" content=\"0; URL=../new/\"></head>"
+                            "<body>This site has moved.</body></html>");
+    server.AddRefreshPage("/gone.html", "This page has moved.", "5;url=/new/two.html");
+    server.AddPage("/new/", "<a href=\"one.mid\">One</a>");
+    server.AddPage("/new/two.html", "<a href=\"two.mid\">Two</a>");
+    server.AddPage("/new/one.mid", FixtureSongBytes(0x40), 200, "audio/midi");
+    server.AddPage("/new/two.mid", FixtureSongBytes(0x41), 200, "audio/midi");
+
+    Search({server.Url("/")});
+
+    std::vector<std::string> found = window.Lines(IDC_FOUND_LIST);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), allDone);
+}
+
 TEST_F(SearchLoopTest, AnErrorPageIsScannedLikeAnyPage)
 {
     server.AddPage("/gone.html", "<a href=\"next.html\">gone</a>", 404);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hostile bytes for the tokenizer, the link reader and the charset prescan. The first byte
+// Hostile bytes for the tokenizer, the link reader, the refresh reader and the charset prescan. The first byte
 // picks the charset titles are cut by, the rest is the page, read from a buffer of exactly
 // its size so that any read past its end is caught. Every token must lie inside the page,
 // and every link must fit its buffers and follow the white-space rules.
@@ -11,6 +11,7 @@
 
 #include "crawler/page/HtmlTokenizer.h"
 #include "crawler/page/PageLinks.h"
+#include "crawler/page/RefreshLink.h"
 #include "textutil/CharsetPrescan.h"
 #include "textutil/PageCharset.h"
 
@@ -92,9 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(page, data + 1, size - 1);
     CheckTokens(page, length);
     CheckLinks(page, length, charset);
+    const std::string_view whole(page, static_cast<size_t>(length));
+    std::string_view refreshUrl;
+    if (RefreshUrl(whole, &refreshUrl))
+        Require(refreshUrl.data() >= page && refreshUrl.data() + refreshUrl.size() <= page + length);
     CharsetOfPage(nullptr, page, length);
     PageCharset inContent = PageCharset::Utf8;
-    CharsetOfMetaContent(std::string_view(page, static_cast<size_t>(length)), &inContent);
+    CharsetOfMetaContent(whole, &inContent);
     std::free(page);
     return 0;
 }

@@ -34,6 +34,7 @@ struct Route {
     std::string encoding;   // Content-Encoding of a page whose body is sent as it is
     std::string disposition;   // Content-Disposition, when not empty
     std::string cookie;        // Set-Cookie of a page, the cookie a members' page or check wants
+    std::string refresh;       // Refresh of a page, when not empty
 };
 
 bool HoldsCookie(const httplib::Request& request, const std::string& cookie)
@@ -110,6 +111,8 @@ void FixtureServer::Site::Serve(const httplib::Request& request, httplib::Respon
             response.set_header("Content-Disposition", route.disposition);
         if (!route.cookie.empty())
             response.set_header("Set-Cookie", route.cookie);
+        if (!route.refresh.empty())
+            response.set_header("Refresh", route.refresh);
         break;
     case RouteKind::Members:
         if (HoldsCookie(request, route.cookie))
@@ -228,6 +231,16 @@ void FixtureServer::AddCookiePage(const std::string& path, const std::string& bo
     route.contentType = "text/html";
     route.body = body;
     route.cookie = setCookie;
+    site_->AddRoute(path, route);
+}
+
+void FixtureServer::AddRefreshPage(const std::string& path, const std::string& body,
+                                   const std::string& refresh)
+{
+    Route route;
+    route.contentType = "text/html";
+    route.body = body;
+    route.refresh = refresh;
     site_->AddRoute(path, route);
 }
 

@@ -47,6 +47,8 @@ public:
     void AddRedirect(const std::string& path, const std::string& location, int status = 302);
     // A page sent with Set-Cookie: setCookie.
     void AddCookiePage(const std::string& path, const std::string& body, const std::string& setCookie);
+    // A page sent with Refresh: refresh.
+    void AddRefreshPage(const std::string& path, const std::string& body, const std::string& refresh);
     // A page for members: 403 unless the request's Cookie header holds cookie ("name=value").
     void AddMembersPage(const std::string& path, const std::string& body, const std::string& cookie);
     // A cookie check: without cookie, Set-Cookie: cookie and a 302 back to the path itself;
