@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/CurlReach.h"
 #include "platform/CurlTransfer.h"
 
 struct HttpTransfer {
@@ -66,9 +67,6 @@ CURL* NewEasyHandle(CURLSH* share)
             curl_easy_setopt(easy, CURLOPT_SHARE, share),
             // The cookie engine on, reading no file; no jar file is ever named to write.
             curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""),
-            // Always direct: an empty proxy overrides the environment's proxy variables.
-            curl_easy_setopt(easy, CURLOPT_PROXY, ""),
-            curl_easy_setopt(easy, CURLOPT_NOPROXY, "*"),
             curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"),
             // Every encoding libcurl can decode; the callbacks see the decoded body.
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""),
@@ -133,6 +131,7 @@ public:
     unsigned Ended();
     void WaitForEnded(unsigned ended, int milliseconds);
     void TrustCertificates(const char* pem);
+    void UseProxy(ProxyChoice choice, const char* hostPort);
     void LimitConnections(int connections);
     void ForgetCookies();
 
@@ -151,6 +150,7 @@ private:
     // The cookie jar of every transfer. Only this thread uses the handles that share it, so
     // it needs no locks.
     CURLSH* share_ = nullptr;
+    TrustStore builtInTrust_;
     std::vector<CURL*> idleHandles_;
     std::vector<std::unique_ptr<CurlTransfer>> running_;
     std::chrono::steady_clock::time_point lastEnd_;
@@ -162,7 +162,7 @@ private:
     int inFlight_ = 0;
     unsigned ended_ = 0;
     std::condition_variable endedChanged_;
-    std::string trusted_;
+    CurlReach reach_;
     int connections_ = 1;
     bool connectionsChanged_ = true;
     bool cookiesForgetWanted_ = false;
@@ -177,6 +177,7 @@ TransferEngine::TransferEngine()
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK ||
         !(multi_ = curl_multi_init()))
         return;
+    builtInTrust_ = BuiltInTrustStore();
     thread_ = std::thread([this] {
         // Named apart from the program's own threads, as the libraries name theirs.
         pthread_setname_np(pthread_self(), "http-client");
@@ -243,7 +244,14 @@ void TransferEngine::WaitForEnded(unsigned ended, int milliseconds)
 void TransferEngine::TrustCertificates(const char* pem)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    trusted_ = pem;
+    reach_.trustedPem = pem;
+}
+
+void TransferEngine::UseProxy(ProxyChoice choice, const char* hostPort)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    reach_.proxy = choice;
+    reach_.proxyHostPort = hostPort;
 }
 
 void TransferEngine::LimitConnections(int connections)
@@ -326,6 +334,7 @@ int TransferEngine::PollWait() const
     return running_.empty() ? IdlePollMilliseconds : TransferLimits::PollInterval();
 }
 
+// Each GET reaches the web as chosen when it starts.
 CURL* TransferEngine::TakeEasyHandle()
 {
     CURL* easy = nullptr;
@@ -335,14 +344,14 @@ CURL* TransferEngine::TakeEasyHandle()
         easy = idleHandles_.back();
         idleHandles_.pop_back();
     }
-    std::string pem;
+    CurlReach reach;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        pem = trusted_;
+        reach = reach_;
     }
-    if (easy && !pem.empty()) {
-        curl_blob blob = {pem.data(), pem.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    if (easy && !ApplyReach(easy, reach, builtInTrust_)) {
+        curl_easy_cleanup(easy);
+        return nullptr;
     }
     return easy;
 }
@@ -547,6 +556,11 @@ void AbortTransfers()
 {
     abortRequested.store(1);
     Engine().Wake();
+}
+
+void UseProxy(ProxyChoice choice, const char* hostPort)
+{
+    Engine().UseProxy(choice, hostPort);
 }
 
 void TrustCertificatesForTests(const char* pem)

@@ -68,8 +68,10 @@ protected:
 // it, so that its clocks start when it has its connection, not while it waits for one.
 using HttpChainStart = std::chrono::steady_clock::time_point;
 
-// GETs url, an http or https URL with its scheme (certificates checked against the system's
-// CA bundle), sending User-Agent Tunehound/<version>; a redirect is not followed, its
+// GETs url, an http or https URL with its scheme (certificates checked against the trust
+// store CURL_CA_BUNDLE, else SSL_CERT_FILE, and SSL_CERT_DIR name, else the system's),
+// through the proxy chosen (UseProxy), sending User-Agent Tunehound/<version> and the
+// cookies of the jar (ForgetCookies); a redirect is not followed, its
 // Location is in the response. Spaces and bytes above 0x7E in the URL go out
 // percent-encoded. A GET ends 120 s after chainStart, and as soon as fewer than 1020 bytes
 // (34 a second) arrived in 30 s of it once it has its connection; the wait for a connection
@@ -105,6 +107,19 @@ void WaitForGetsEnded(unsigned ended, int milliseconds);
 // At most connections connections open at once (1 until set), min(2, connections) of them
 // to one host; GETs beyond wait for one.
 void LimitConnections(int connections);
+
+// How GETs reach the web.
+enum class ProxyChoice {
+    Environment,   // the proxy variables as libcurl reads them: http_proxy (lower case
+                   // only), https_proxy or HTTPS_PROXY, all_proxy or ALL_PROXY, and the
+                   // hosts no_proxy or NO_PROXY names reached directly
+    None,          // every GET direct, whatever the environment says
+    Given,         // every GET through one HTTP proxy, https ones tunnelled (CONNECT)
+};
+
+// The choice for the GETs started from now on (Environment until set); hostPort
+// ("host:port") names Given's proxy.
+void UseProxy(ProxyChoice choice, const char* hostPort);
 
 // Empties the cookie jar that every GET shares: filled by the responses' Set-Cookie headers,
 // sent as a browser sends it (RFC 6265 as libcurl does: by host and path, ports not

@@ -241,19 +241,6 @@ TEST_F(PageFetchTest, SpacesAndHighBytesGoOutPercentEncoded)
     }
 }
 
-TEST_F(PageFetchTest, TheProxyEnvironmentIsIgnored)
-{
-    const std::string deadProxy =
-        "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort());
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
-        setenv(name, deadProxy.c_str(), 1);
-    server.AddPage("/direct.html", "direct");
-
-    FetchPage(server.Url("/direct.html").c_str());
-
-    EXPECT_STREQ(PageBuffer, "direct");
-}
-
 TEST_F(PageFetchTest, AbortTransfersEndsAWaitingTransferAndEveryLaterOne)
 {
     server.AddSilentRoute("/silent.html");
