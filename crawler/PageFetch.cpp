@@ -20,6 +20,7 @@ char PageUrl[256];
 char PageContentType[256];
 char PageRefresh[1024];
 int PageSongStorageError = 0;
+std::atomic<int> PagesAnswered{0};
 
 namespace {
 
@@ -103,6 +104,8 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
     const HttpOutcome outcome = held ? TakeHeldPage(*held, receiver, &failure)
                                      : RunGetSequence(url, receiver, CheckSearchHop, &failure);
     bytesWritten = std::max(bytesWritten, receiver.Length());
+    if (ResponseBegan(outcome))
+        PagesAnswered.fetch_add(1);
     PageSongStorageError = 0;
     if (receiver.song) {
         const SongSave kept = KeepSongAnswer(url, {linkTitle, titleCharset}, receiver.songName, *receiver.song, outcome, failure);

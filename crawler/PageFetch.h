@@ -2,6 +2,8 @@
 // Fetching the page of a search pass into PageBuffer.
 #pragma once
 
+#include <atomic>
+
 #include "fetch/HttpGet.h"
 #include "textutil/PageCharset.h"
 
@@ -14,6 +16,9 @@ extern unsigned int PageLength;
 extern char PageUrl[256];
 extern char PageContentType[256];
 extern char PageRefresh[1024];
+
+// The page GETs whose response began, song answers included, since the program started.
+extern std::atomic<int> PagesAnswered;
 
 // The errno of a song answer (SongAnswer.h) of the last fetch that the working directory
 // could not take; 0 otherwise.

@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tunehound-cli search: shows the found list the catalogue restores, with --resume restores
 // the search file's lists, adds the URLs as Add URL does, starts the search as Start
-// Search does, and returns once the search thread has ended: 0 when the search finished
-// or was stopped, 1 when it could not go on (nothing to search, or a directory that
-// cannot take the files), 2 for a usage error.
-#include <atomic>
+// Search does, and once the search thread has ended prints the summary line and returns:
+// 0 when the search ran to its end or was stopped, 1 when it could not go on (nothing to
+// search, a directory that cannot take the files) or read no page at all, 2 for a usage
+// error.
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Commands.h"
 #include "app/Lifecycle.h"
 #include "app/cli/CliArguments.h"
 #include "app/cli/CliCommands.h"
-#include "app/cli/ConsoleWindow.h"
 #include "app/cli/Interrupts.h"
+#include "app/cli/SearchConsole.h"
 #include "app/settings/SearchSettingsFile.h"
+#include "collect/FoundList.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/FetchAhead.h"
+#include "crawler/PageFetch.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/SearchFile.h"
 #include "crawler/SearchLoop.h"
@@ -98,54 +98,24 @@ std::string ReadSearchOptions(const CliArguments& arguments, SearchOptions* opti
     return options->urls.empty() && !options->resume ? "no URL given" : "";
 }
 
-// The console window, counting the passes: the search thread writes the stock counter
-// once per pass, at its end, so the Nth such write is where the stop request goes.
-class PassCountingWindow final : public Window {
-public:
-    explicit PassCountingWindow(int maxPasses) : maxPasses_(maxPasses) {}
-
-    void SetText(int control, const std::string& text) override
-    {
-        console_.SetText(control, text);
-        if (control == IDC_STOCK_COUNT && std::this_thread::get_id() != commandThread_ &&
-            ++passes_ == maxPasses_)
-            g_searching.store(0);
-    }
-    std::string GetText(int control) override { return console_.GetText(control); }
-    void ResetList(int control) override { console_.ResetList(control); }
-    void AddListLine(int control, const std::string& text) override
-    {
-        console_.AddListLine(control, text);
-    }
-    int SelectedIndex(int control) override { return console_.SelectedIndex(control); }
-    bool IsChecked(int control) override { return console_.IsChecked(control); }
-    void SetChecked(int control, bool checked) override { console_.SetChecked(control, checked); }
-    void ShowMessage(const std::string& text) override { console_.ShowMessage(text); }
-    void ShowStatusAndMessage(const std::string& status, const std::string& text) override
-    {
-        console_.ShowStatusAndMessage(status, text);
-    }
-    void Beep(int frequency, int milliseconds) override { console_.Beep(frequency, milliseconds); }
-
-private:
-    ConsoleWindow console_;
-    const int maxPasses_;
-    const std::thread::id commandThread_ = std::this_thread::get_id();
-    std::atomic<int> passes_{0};
-};
-
-// The first Ctrl-C asks the search to stop; the second ends the process.
+// The first interrupt asks the search to stop; the second ends the process.
 void WaitForSearchEnd()
 {
     int interrupts = 0;
     while (SearchThreadAlive()) {
-        if (!TakeInterrupt(WaitPollMilliseconds))
+        const int signal = TakeInterrupt(WaitPollMilliseconds);
+        if (signal == 0)
             continue;
         if (++interrupts >= 2)
-            std::_Exit(130);
+            EndAtInterrupt(signal);
         RequestSearchStop();
     }
     WaitForSearchThread();
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -161,7 +131,7 @@ int RunSearchCommand(int argc, char** argv)
     if (!error.empty())
         return UsageError(error, searchUsage);
     BlockInterrupts();
-    PassCountingWindow window(options.maxPasses);
+    SearchConsole window(options.maxPasses);
     SetWindow(&window);
     StartUpProgram();
     RestoreCollection();
@@ -175,12 +145,20 @@ int RunSearchCommand(int argc, char** argv)
         window.SetText(IDC_URL_EDIT, url);
         AddUrlFromEdit();
     }
+    const int songsBefore = FoundCount.load();
+    const int pagesBefore = PagesAnswered.load();
+    const auto start = std::chrono::steady_clock::now();
     StartStopSearch();
     const bool started = g_searchHasRun.load() == 1;
     WaitForSearchEnd();
     EndWorkers();
-    const bool wentOn = started && g_searchStorageFault.load() == 0;
+    const SearchFigures figures = {PagesAnswered.load() - pagesBefore, FoundCount.load() - songsBefore, window.HeldSongs(),
+                                   window.FailedGets(), SecondsSince(start)};
+    const bool stopped = window.GetText(IDC_STATUS) == "停止しました。";
+    const bool wentOn = started && g_searchStorageFault.load() == 0 && (figures.pages > 0 || stopped);
     ShutdownCleanup();
     SetWindow(nullptr);
+    std::printf("%s\n", SummaryLine(figures).c_str());
+    std::fflush(stdout);
     return wentOn ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 #include "app/cli/ConsoleWindow.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/cli/Interrupts.h"
 
@@ -82,8 +81,8 @@ void ConsoleWindow::Beep(int, int)
 void ConsoleWindow::WaitUntil(const std::function<bool()>& done, int pollMilliseconds)
 {
     while (!done())
-        if (TakeInterrupt(pollMilliseconds))
-            std::_Exit(130);
+        if (const int signal = TakeInterrupt(pollMilliseconds))
+            EndAtInterrupt(signal);
 }
 
 void ConsoleWindow::Select(int control, int index)

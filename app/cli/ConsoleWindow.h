@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console front end's window: every write into the window becomes one line on
 // standard output, in the order of the writes; message boxes print and return at once.
-// Its waits take Ctrl-C (SIGINT blocked, Interrupts.h): one during a wait ends the
-// process at once with status 130.
+// Its waits take the interrupts (blocked, Interrupts.h): one during a wait ends the
+// process at once with status 128 + its signal, 130 for Ctrl-C.
 #pragma once
 
 #include <map>

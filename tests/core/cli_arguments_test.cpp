@@ -109,7 +109,7 @@ TEST_F(CliArgumentsTest, AnOptionsValueComesEitherWayAndAnywhere)
     for (const std::vector<std::string>& form : forms) {
         CliProcess cli(form);
         ASSERT_EQ(cli.Finish(), 0) << cli.Errors();
-        EXPECT_EQ(cli.Lines().back(), "status: 停止しました。");
+        EXPECT_EQ(cli.FinalStatus(), "status: 停止しました。");
     }
     EXPECT_EQ(server.RequestCount("/"), 3);
     EXPECT_EQ(server.RequestCount("/one.html"), 0);

@@ -3,6 +3,8 @@
 // the catalogue, numbers that go on, and --resume taking back the search file's lists.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -86,12 +88,12 @@ TEST_F(CliRestartTest, ResumeTakesBackTheStockAndTheVisitedPages)
     EXPECT_EQ(FirstLines(resumed, 2), (std::vector<std::string>{
                                           "stock-count: 2",
                                           "status: " + server.Url("/one.html") + "の読み込み中です。"}));
-    EXPECT_EQ(resumed.Lines().back(), "status: URLを全て処理しました。");
+    EXPECT_EQ(resumed.FinalStatus(), "status: URLを全て処理しました。");
 
     // The finished search was saved too: its pages are visited, so none is added again.
     CliProcess again({"search", "--resume", server.Url("/"), server.Url("/two.html")});
     EXPECT_EQ(again.Finish(), 1);
-    EXPECT_EQ(again.Lines(), (std::vector<std::string>{
+    EXPECT_EQ(again.SearchLines(), (std::vector<std::string>{
                                  "stock-count: 0", refused, refused,
                                  "message: URLのリストが空です。URLを追加してください。"}));
     for (const char* path : {"/", "/one.html", "/two.html"})
@@ -103,7 +105,7 @@ TEST_F(CliRestartTest, WithoutASearchFileOrWithoutResumeNothingIsRestored)
     server.AddPage("/", "<a href=\"one.html\">1</a>");
     CliProcess nothing({"search", "--resume"});
     EXPECT_EQ(nothing.Finish(), 1);
-    EXPECT_EQ(nothing.Lines(),
+    EXPECT_EQ(nothing.SearchLines(),
               std::vector<std::string>{"message: URLのリストが空です。URLを追加してください。"});
 
     {
@@ -161,7 +163,7 @@ TEST_F(CliRestartTest, AfterKillNineTheLastSaveIsResumed)
 
     CliProcess resumed({"search", "--resume"});
     ASSERT_EQ(resumed.Finish(), 0) << resumed.Errors();
-    EXPECT_EQ(resumed.Lines().back(), "status: URLを全て処理しました。");
+    EXPECT_EQ(resumed.FinalStatus(), "status: URLを全て処理しました。");
     for (std::size_t page = 0; page < static_cast<std::size_t>(Pages); ++page)
         ASSERT_EQ(server.RequestCount("/p" + std::to_string(page) + ".html"),
                   page < visited ? 1 : page < fetched ? 2 : 1)
@@ -169,7 +171,8 @@ TEST_F(CliRestartTest, AfterKillNineTheLastSaveIsResumed)
 }
 
 // A stop while a page's songs download, its first one slow, or its archive, loses none of
-// them: the page waits in the search file, and the resumed search saves every song.
+// them, whichever signal brought it: the page waits in the search file, and the resumed
+// search saves every song.
 TEST(CliStopAndResumeTest, AStopBeforeAPagesSongsAreJudgedLosesNoneOfThem)
 {
     const SmfBytes slowSmf = SmfFile(0, 96, {Join({TextMetaEvent(0x01, 3000), EndOfTrack})});
@@ -180,10 +183,11 @@ TEST(CliStopAndResumeTest, AStopBeforeAPagesSongsAreJudgedLosesNoneOfThem)
     const struct {
         const char* slowName;
         std::string slowBody;
+        int signal;
         std::vector<std::string> saved;
     } cases[] = {
-        {"slow.mid", slowSong, {"0000_slow.mid", "0001_a.mid", "0002_b.mid"}},
-        {"slow.zip", slowArchive, {"0000_x.mid", "0001_y.mid", "0002_a.mid", "0003_b.mid"}},
+        {"slow.mid", slowSong, SIGTERM, {"0000_slow.mid", "0001_a.mid", "0002_b.mid"}},
+        {"slow.zip", slowArchive, SIGHUP, {"0000_x.mid", "0001_y.mid", "0002_a.mid", "0003_b.mid"}},
     };
     for (const auto& site : cases) {
         SCOPED_TRACE(site.slowName);
@@ -199,9 +203,9 @@ TEST(CliStopAndResumeTest, AStopBeforeAPagesSongsAreJudgedLosesNoneOfThem)
         {
             CliProcess stopped({"search", "--no-robots", server.Url("/")});
             ASSERT_TRUE(stopped.WaitForOutput("status: " + slowUrl + "を読み込みました。", std::chrono::seconds(20)));
-            stopped.Interrupt();
+            stopped.Signal(site.signal);
             EXPECT_EQ(stopped.Finish(), 0) << stopped.Errors();
-            EXPECT_EQ(stopped.Lines().back(), "status: 停止しました。");
+            EXPECT_EQ(stopped.FinalStatus(), "status: 停止しました。");
             EXPECT_EQ(DirectoryEntries(directory.Path()), std::vector<std::string>{SearchFileName});
         }
         const SearchSnapshot saved = SavedSearch(directory);
@@ -211,7 +215,9 @@ TEST(CliStopAndResumeTest, AStopBeforeAPagesSongsAreJudgedLosesNoneOfThem)
 
         CliProcess resumed({"search", "--no-robots", "--resume"});
         ASSERT_EQ(resumed.Finish(), 0) << resumed.Errors();
-        EXPECT_EQ(resumed.Lines().back(), "status: URLを全て処理しました。");
+        EXPECT_EQ(resumed.FinalStatus(), "status: URLを全て処理しました。");
+        const std::string summary = "summary: 1 pages, " + std::to_string(site.saved.size()) + " songs saved, ";
+        EXPECT_EQ(resumed.Lines().back().substr(0, summary.size()), summary);
         for (const std::string& name : site.saved)
             EXPECT_FALSE(ReadFileBytes(directory.File(name)).empty()) << name;
         const std::string catalogue = ReadFileBytes(directory.File("DownloadList.txt"));

@@ -59,7 +59,7 @@ SearchResult Search(int connections, const std::vector<std::string>& urls)
     {
         CliProcess cli(arguments);
         result.status = cli.Finish();
-        result.lines = cli.Lines();
+        result.lines = cli.SearchLines();   // the summary line's seconds differ
     }
     result.files = FilesOf(directory);
     return result;

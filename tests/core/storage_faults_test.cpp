@@ -453,7 +453,7 @@ TEST_F(StorageFaultsTest, TheConsolePrintsOneMessageAndEndsWithStatus1)
         char cwd[PathBufferSize];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         std::strcpy(WorkingDirectory, cwd);
-        const std::vector<std::string> lines = cli.Lines();
+        const std::vector<std::string> lines = cli.SearchLines();
         std::vector<std::string> messages;
         for (const std::string& line : lines)
             if (line.rfind("message: ", 0) == 0)

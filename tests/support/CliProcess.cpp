@@ -78,14 +78,18 @@ bool CliProcess::WaitForOutput(const std::string& text, std::chrono::seconds tim
 
 void CliProcess::Interrupt()
 {
+    Signal(SIGINT);
+}
+
+void CliProcess::Signal(int number)
+{
     if (Started())
-        kill(pid_, SIGINT);
+        kill(pid_, number);
 }
 
 void CliProcess::Kill()
 {
-    if (Started())
-        kill(pid_, SIGKILL);
+    Signal(SIGKILL);
 }
 
 int CliProcess::Finish()
@@ -106,4 +110,19 @@ std::vector<std::string> CliProcess::Lines() const
     for (std::string line; std::getline(stream, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> CliProcess::SearchLines() const
+{
+    std::vector<std::string> lines = Lines();
+    if (lines.empty() || lines.back().compare(0, 9, "summary: ") != 0)
+        return {};
+    lines.pop_back();
+    return lines;
+}
+
+std::string CliProcess::FinalStatus() const
+{
+    const std::vector<std::string> lines = SearchLines();
+    return lines.empty() ? "" : lines.back();
 }

@@ -22,6 +22,7 @@ public:
     bool WaitForOutput(const std::string& text, std::chrono::seconds timeout);
 
     void Interrupt();   // SIGINT, as Ctrl+C sends
+    void Signal(int number);
     void Kill();        // SIGKILL: the process ends wherever it is
 
     // Waits for the process to end, with all its output read; its exit status, or 128 +
@@ -30,6 +31,10 @@ public:
 
     const std::string& Output() const { return output_; }
     std::vector<std::string> Lines() const;
+    // A search's lines without the summary line that ends them; empty when none ends them.
+    std::vector<std::string> SearchLines() const;
+    // The last of SearchLines, the final status; "" when none.
+    std::string FinalStatus() const;
     const std::string& Errors() const { return errors_; }
 
 private:
