@@ -35,22 +35,27 @@ const char searchUsage[] =
     "current directory and cataloguing it in DownloadList.txt, until no URL is left or\n"
     "Ctrl-C stops it.\n"
     "\n"
-    "      --resume         first takes back the search saved in .tunehound-search\n"
-    "      --max-passes=N   stops after N pages\n"
-    "      --connections=N  makes up to N (1 to 16) requests at once, for this run, in\n"
-    "                       place of the window's 探索の設定 (8 when none is kept)\n"
-    "      --no-robots      does not ask the sites' robots.txt\n"
-    "      --no-check       adds every URL as typed\n"
-    "  -h, --help           prints this help and ends\n";
+    "      --resume           first takes back the search saved in .tunehound-search\n"
+    "      --max-passes=N     stops after N pages\n"
+    "      --connections=N    makes up to N (1 to 16) requests at once, for this run, in\n"
+    "                         place of the window's 探索の設定 (8 when none is kept)\n"
+    "      --proxy=HOST:PORT  goes through the HTTP proxy at HOST:PORT (https too, by\n"
+    "                         CONNECT), for this run, in place of the window's 探索の設定\n"
+    "      --no-proxy         goes to every site directly, for this run\n"
+    "      --no-robots        does not ask the sites' robots.txt\n"
+    "      --no-check         adds every URL as typed\n"
+    "  -h, --help             prints this help and ends\n";
 
 constexpr int WaitPollMilliseconds = 10;
 constexpr long MostPasses = 1000000000;
 
-enum SearchOption { Resume, MaxPasses, Connections, NoRobots, NoCheck };
+enum SearchOption { Resume, MaxPasses, Connections, Proxy, NoProxy, NoRobots, NoCheck };
 const std::vector<CliOption> searchOptions = {
     {"resume", 0, nullptr},
     {"max-passes", 0, "N"},
     {"connections", 0, "N"},
+    {"proxy", 0, "HOST:PORT"},
+    {"no-proxy", 0, nullptr},
     {"no-robots", 0, nullptr},
     {"no-check", 0, nullptr},
 };
@@ -60,6 +65,8 @@ struct SearchOptions {
     bool readRobots = true;
     int maxPasses = 0;   // 0: no limit
     int connections = 0;   // 0: the kept setting
+    bool proxyGiven = false;   // false: the kept setting
+    ProxySetting proxy;
     bool resume = false;
     std::vector<const char*> urls;
 };
@@ -73,6 +80,23 @@ std::string TakeCount(const CliArguments::Given& given, long most, int* count)
            " takes a number from 1 to " + std::to_string(most) + ", not " + given.value;
 }
 
+// "" unless --proxy or --no-proxy was given before.
+std::string TakeProxySetting(const ProxySetting& setting, SearchOptions* options)
+{
+    if (options->proxyGiven)
+        return "--proxy and --no-proxy go one at a time";
+    options->proxyGiven = true;
+    options->proxy = setting;
+    return "";
+}
+
+std::string TakeProxy(const char* hostPort, SearchOptions* options)
+{
+    if (!IsProxyHostPort(hostPort))
+        return std::string("--proxy takes HOST:PORT, not ") + hostPort;
+    return TakeProxySetting({ProxyChoice::Given, hostPort}, options);
+}
+
 // "" when the option is right, else what is wrong.
 std::string TakeOption(const CliArguments::Given& given, SearchOptions* options)
 {
@@ -82,6 +106,8 @@ std::string TakeOption(const CliArguments::Given& given, SearchOptions* options)
     case NoCheck: options->checkUrls = false; break;
     case MaxPasses: return TakeCount(given, MostPasses, &options->maxPasses);
     case Connections: return TakeCount(given, MostConnections, &options->connections);
+    case Proxy: return TakeProxy(given.value, options);
+    case NoProxy: return TakeProxySetting({ProxyChoice::None, ""}, options);
     }
     return "";
 }
@@ -139,8 +165,9 @@ int RunSearchCommand(int argc, char** argv)
         RestoreSearch();
     window.SetChecked(IDC_CHECK_URL, options.checkUrls);
     ReadRobotsTxt(options.readRobots);
-    // --connections holds for this run only.
+    // --connections, --proxy and --no-proxy hold for this run only.
     SetSearchConnections(options.connections ? options.connections : ReadConnectionsSetting());
+    ApplyProxySetting(options.proxyGiven ? options.proxy : ReadProxySetting());
     for (const char* url : options.urls) {
         window.SetText(IDC_URL_EDIT, url);
         AddUrlFromEdit();

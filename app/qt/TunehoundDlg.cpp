@@ -190,6 +190,7 @@ void CTunehoundDlg::OnInitDialog()
     SetWindow(window_.get());
     LoadKeptSoundSettings();
     SetSearchConnections(ReadConnectionsSetting());
+    ApplyProxySetting(ReadProxySetting());
     for (int i = 0; i < MainTemplateCount; ++i)
         if (MainTemplate[i].startUpText)
             window_->SetText(MainTemplate[i].id, MainTemplate[i].startUpText);

@@ -7,6 +7,15 @@
 namespace {
 
 const QString connectionsKey = QStringLiteral("search/connections");
+const QString proxyKey = QStringLiteral("search/proxy");
+
+bool SaveValue(const QString& key, const QVariant& value)
+{
+    const std::unique_ptr<QSettings> file = OpenSettingsFile();
+    file->setValue(key, value);
+    file->sync();
+    return file->status() == QSettings::NoError;
+}
 
 }  // namespace
 
@@ -20,8 +29,17 @@ int ReadConnectionsSetting()
 
 bool SaveConnectionsSetting(int connections)
 {
-    const std::unique_ptr<QSettings> file = OpenSettingsFile();
-    file->setValue(connectionsKey, connections);
-    file->sync();
-    return file->status() == QSettings::NoError;
+    return SaveValue(connectionsKey, connections);
+}
+
+ProxySetting ReadProxySetting()
+{
+    ProxySetting setting;
+    ParseProxySetting(OpenSettingsFile()->value(proxyKey).toString().toStdString(), &setting);
+    return setting;
+}
+
+bool SaveProxySetting(const ProxySetting& setting)
+{
+    return SaveValue(proxyKey, QString::fromStdString(ProxySettingText(setting)));
 }

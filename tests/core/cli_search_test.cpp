@@ -14,6 +14,8 @@
 
 #include "support/CliProcess.h"
 #include "support/FixtureServer.h"
+#include "support/RecordingProxy.h"
+#include "support/SettingsHome.h"
 #include "support/TempDirectory.h"
 #include "support/TrickleServer.h"
 
@@ -92,6 +94,47 @@ TEST_F(CliSearchTest, NoCheckAddsEveryUrlAsTyped)
                         "status: file:///etc/passwdの読み込みに失敗しました。（通信に失敗しました: Unsupported protocol）"),
               lines.end());
     EXPECT_EQ(server.RequestCount("/other.html"), 2);
+}
+
+// The kept proxy choice, the environment's by default; --proxy and --no-proxy win for their run.
+TEST_F(CliSearchTest, TheProxyIsTheKeptOneUnlessTheCommandLineSaysOtherwise)
+{
+    const RecordingProxy proxy;
+    const std::string given = proxy.HostPort();
+    const struct {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> options;
+        bool environment;   // http_proxy names the proxy
+        bool proxied;
+    } cases[] = {
+        {"nothing kept, the variables", "", {}, true, true},
+        {"nothing kept, no variable", "", {}, false, false},
+        {"kept host:port", "[search]\nproxy=" + given + "\n", {}, false, true},
+        {"kept none", "[search]\nproxy=none\n", {}, true, false},
+        {"unreadable is env", "[search]\nproxy=nowhere\n", {}, true, true},
+        {"--no-proxy over the kept one", "[search]\nproxy=" + given + "\n", {"--no-proxy"}, false, false},
+        {"--proxy over none", "[search]\nproxy=none\n", {"--proxy", given}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettingsFile(c.settings);
+        if (c.environment)
+            setenv("http_proxy", ("http://" + given).c_str(), 1);
+        else
+            unsetenv("http_proxy");
+        const std::size_t proxiedBefore = proxy.Requests().size();   // robots.txt's and the page's
+        std::vector<std::string> arguments = {"search", "--max-passes=1"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(server.Url("/other.html"));
+
+        CliProcess cli(arguments);
+
+        ASSERT_EQ(cli.Finish(), 0) << cli.Errors();
+        EXPECT_EQ(proxy.Requests().size() - proxiedBefore, c.proxied ? 2u : 0u);
+    }
+    unsetenv("http_proxy");
+    EXPECT_EQ(server.RequestCount("/other.html"), 7);
 }
 
 TEST_F(CliSearchTest, NothingToSearchIsError105)
