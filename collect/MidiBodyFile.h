@@ -31,6 +31,8 @@ public:
     bool Take(const unsigned char* bytes, std::size_t length) override;
 
     Verdict Refusal() const { return verdict_; }
+    // The bytes so far start as a MIDI body.
+    bool StartsAsMidi() const { return test_.Result() == MidiBodyTest::Starts; }
     // The errno that made it WriteFailed.
     int WriteError() const { return file_.Error(); }
 

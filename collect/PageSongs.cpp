@@ -2,6 +2,7 @@
 #include "collect/PageSongs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "collect/MidiBodyFile.h"
 #include "collect/SavedNames.h"
@@ -24,6 +25,7 @@ struct PageSongs::Song {
     int slot = -1;
     char temporaryPath[PathBufferSize] = {};
     std::unique_ptr<MidiBodyFile> body;
+    std::unique_ptr<SongOrPage> answer;
     std::unique_ptr<AheadGet> get;
     HttpFailure failure;   // why its GET failed, once awaited
 };
@@ -44,11 +46,28 @@ bool PageSongs::Add(const SongLink& song)
     return true;
 }
 
+bool PageSongs::AddNext(const SongLink& song)
+{
+    if (!IsWantedSong(song.key))
+        return false;
+    songs_.insert(songs_.begin() + static_cast<std::ptrdiff_t>(nextInsert_), std::make_unique<Song>(song));
+    nextStart_ = std::min(nextStart_, nextInsert_);
+    ++nextInsert_;
+    StartWithinLimits();
+    return true;
+}
+
 // The songs are begun in page order: one that must wait holds back those after it.
 void PageSongs::StartWithinLimits()
 {
-    while (nextStart_ < songs_.size() && HasRoomFor(*songs_[nextStart_]))
-        Start(*songs_[nextStart_++]);
+    for (; nextStart_ < songs_.size(); ++nextStart_) {
+        Song& song = *songs_[nextStart_];
+        if (song.get)
+            continue;
+        if (!HasRoomFor(song))
+            return;
+        Start(song);
+    }
 }
 
 bool PageSongs::HasRoomFor(const Song& song) const
@@ -65,13 +84,15 @@ void PageSongs::Start(Song& song)
     song.slot = static_cast<int>(slot - slotsInUse_.begin());
     SongTemporaryPath(song.slot, song.temporaryPath);
     song.body = std::make_unique<MidiBodyFile>(song.temporaryPath);
-    song.get = std::make_unique<AheadGet>(song.url.c_str(), *song.body);
+    song.answer = std::make_unique<SongOrPage>(*song.body);
+    song.get = std::make_unique<AheadGet>(song.url.c_str(), *song.answer);
 }
 
 // A song whose turn comes before its start waits for room, which a stop also makes.
 HttpOutcome PageSongs::AwaitNext(HopCheck mayFollow)
 {
     Song& song = *songs_[nextTurn_++];
+    nextInsert_ = nextTurn_;
     while (!song.get) {
         const unsigned ended = GetsEnded();
         StartWithinLimits();
@@ -83,12 +104,18 @@ HttpOutcome PageSongs::AwaitNext(HopCheck mayFollow)
     return outcome;
 }
 
-SongSave PageSongs::JudgeAwaited(HttpOutcome outcome, int* number)
+SongSave PageSongs::JudgeAwaited(HttpOutcome outcome, int* number, std::optional<PageAnswer>* page)
 {
     Song& song = *songs_[nextTurn_ - 1];
     const SongSave saved = JudgeDownload({song.url.c_str(), song.key.c_str(), song.title.c_str()}, outcome,
                                          song.failure, *song.body, song.temporaryPath, number);
+    PageAnswer answer;
+    if (song.answer->TakePage(&answer))
+        *page = std::move(answer);
+    else
+        page->reset();
     song.get.reset();
+    song.answer.reset();
     song.body.reset();
     slotsInUse_[static_cast<std::size_t>(song.slot)] = false;
     StartWithinLimits();

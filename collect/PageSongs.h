@@ -5,10 +5,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "collect/MidiDownload.h"
+#include "collect/SongOrPage.h"
 #include "fetch/RedirectChain.h"
 #include "platform/HttpClient.h"
 
@@ -25,13 +27,17 @@ public:
     // Appends a song of the page, in page order, unless it is none DownloadMidi would fetch
     // (IsWantedSong); true when appended. Downloads begin as the limits allow.
     bool Add(const SongLink& song);
+    // Appends a song as Add does, but before every song not awaited yet: the songs added
+    // so since the last AwaitNext come next, in the order they were added.
+    bool AddNext(const SongLink& song);
 
     // At the turn of the next song: its download (begun now unless it began before), with
     // the status texts of a download made now; how the GET went. Each redirect's hop is
     // fetched only when mayFollow allows it.
     HttpOutcome AwaitNext(HopCheck mayFollow);
-    // Judges and keeps the song last awaited as DownloadMidi does, with its result.
-    SongSave JudgeAwaited(HttpOutcome outcome, int* number);
+    // Judges and keeps the song last awaited as DownloadMidi does, with its result; *page
+    // becomes the HTML page its link answered with instead (SongOrPage.h), or none.
+    SongSave JudgeAwaited(HttpOutcome outcome, int* number, std::optional<PageAnswer>* page);
 
     // The song slots (SongTemporaryPath) the downloads take: 0 to Slots() - 1.
     int Slots() const { return connections_; }
@@ -46,6 +52,7 @@ private:
     const int connections_;
     std::vector<std::unique_ptr<Song>> songs_;
     std::size_t nextTurn_ = 0;    // the next song to await
-    std::size_t nextStart_ = 0;   // the next song to start
+    std::size_t nextStart_ = 0;   // from here on no song has started, but for some AddNext passed
+    std::size_t nextInsert_ = 0;  // where AddNext puts a song
     std::vector<bool> slotsInUse_;
 };

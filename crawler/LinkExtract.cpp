@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Link extraction over the fetched page: every link a browser follows, in page order.
 // MIDI links are downloaded, once a run, and catalogued; links to pages are offered to the
-// stock list. The page ends with the stock list's sort and the heap check.
+// stock list. An HTML page a MIDI link answers with is read at once as a page, its links
+// taking their turns right after the link's. The page ends with the stock list's sort and
+// the heap check.
 #include "crawler/LinkExtract.h"
 
 #include <mcheck.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@
 #include "crawler/urls/UrlKey.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/urls/UrlResolve.h"
+#include "textutil/UrlNormalForm.h"
 #include "platform/Window.h"
 
 namespace {
@@ -45,15 +51,17 @@ bool IsFrame(LinkKind kind)
 }
 
 // A link of the page in page order, as its turn takes it once the page's songs are
-// downloading: a base href, a page offered to the stock list, a song, or an archive of songs.
+// downloading: a base href, a page offered to the stock list, a song, or an archive of songs;
+// or the end of the links of an HTML page a song's link answered with.
 struct PageItem {
-    enum Kind { Base, Page, Song, Archive };
+    enum Kind { Base, Page, Song, Archive, AnswerEnd };
     Kind kind;
-    std::string url;
+    std::string url;         // for AnswerEnd, the base directory to go back to
     std::string key;
     std::string title;
     bool excluded = false;   // a song robots.txt excludes, shown at its turn
     bool queued = false;     // a song downloading
+    std::size_t answer = 0;  // for AnswerEnd, its page in readAnswers
 };
 
 // The items of the page being taken, the first pageItemCount of pageItems. The items are
@@ -63,8 +71,16 @@ constexpr std::size_t KeptPageItems = 8192;
 std::vector<PageItem> pageItems;
 std::size_t pageItemCount = 0;
 
+// The HTML pages the page's song links answered with and were read as pages, in the order
+// read: the song link's key, and whether every item of the page has taken its turn.
+struct ReadAnswer {
+    std::string songKey;
+    bool whole;
+};
+std::vector<ReadAnswer> readAnswers;
+
 // Makes the next item of the page: kind with url, and key and title for a song or archive.
-void AddPageItem(PageItem::Kind kind, const char* url, const char* key = "", const char* title = "")
+PageItem& AddPageItem(PageItem::Kind kind, const char* url, const char* key = "", const char* title = "")
 {
     if (pageItemCount == pageItems.size())
         pageItems.emplace_back();
@@ -75,11 +91,106 @@ void AddPageItem(PageItem::Kind kind, const char* url, const char* key = "", con
     item.title.assign(title);
     item.excluded = false;
     item.queued = false;
+    return item;
 }
 
 bool SearchStopped()
 {
     return g_searching.load() != 1;
+}
+
+// The items of the links of the page in PageBuffer, in page order, each titled by title
+// when it is not null; gives the page's charset. A song or archive met after a stop is left
+// to the search that reads the page again, and *songsLeft says so.
+PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
+{
+    const int length = static_cast<int>(PageLength);
+    const PageCharset charset = CharsetOfPage(PageContentType, PageBuffer, length);
+    const char* pageUrl = PageUrl[0] ? PageUrl : CurrentRequest;
+    ResolvedLinkReader reader(pageUrl, PageBuffer, length, charset, PageRefresh);
+    ResolvedLink link;
+    char key[TextBufferSize];
+    char pageKey[TextBufferSize];
+    UrlKey(pageUrl, pageKey);
+    while (reader.Next(&link)) {
+        if (link.kind == LinkKind::Base) {
+            AddPageItem(PageItem::Base, link.url);
+            continue;
+        }
+        UrlKey(link.url, key);
+        if (link.kind == LinkKind::Refresh && std::strcmp(key, pageKey) == 0)
+            continue;   // a page that reloads itself
+        const char* linkTitle = title ? title : link.title;
+        const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
+        if (!archive && !IsMidiLink(key)) {
+            if (LeadsToAPage(link.kind))
+                AddPageItem(PageItem::Page, link.url, key, title || !IsFrame(link.kind) ? linkTitle : "");
+        } else if (SearchStopped()) {
+            *songsLeft = true;
+        } else if (MeetMidiLink(key)) {
+            AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key, linkTitle);
+        }
+    }
+    return charset;
+}
+
+// Each song among items [from, to) downloading, unless robots.txt excludes it: after the
+// songs queued so far, or (next) before those not awaited yet.
+void QueueSongs(PageSongs& songs, std::size_t from, std::size_t to, bool next)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        PageItem& item = pageItems[i];
+        if (item.kind != PageItem::Song)
+            continue;
+        item.excluded = !RobotsPermit(item.url.c_str());
+        const SongLink song{item.url.c_str(), item.key.c_str(), item.title.c_str()};
+        item.queued = !item.excluded && (next ? songs.AddNext(song) : songs.Add(song));
+    }
+}
+
+// The HTML page the song link of items[turn] answered with, read at once as a page unless
+// its URL is visited: it is visited, shown, and, unless its body was read before in the run,
+// its links become the items right after the song's, titled by the song's title, the page's
+// base directory following them. Its songs download beside those of the page.
+void ReadAnswerAsPage(PageSongs& songs, std::size_t turn, const PageAnswer& answer)
+{
+    char normal[TextBufferSize];
+    char key[TextBufferSize];
+    if (answer.finalUrl.size() >= TextBufferSize || !NormaliseUrl(answer.finalUrl.c_str(), normal))
+        return;
+    UrlKey(normal, key);
+    if (!NotVisited(key))
+        return;
+    AppendVisited(key);
+    const std::string title = pageItems[turn].title;
+    readAnswers.push_back({pageItems[turn].key, false});
+    TakePageAnswer(answer);
+    const std::size_t end = pageItemCount;
+    if (PageBodyIsNew()) {
+        bool songsLeft = false;
+        AddPageItem(PageItem::Base, PageUrl);
+        AddItemsOfPage(title.c_str(), &songsLeft);
+    }
+    AddPageItem(PageItem::AnswerEnd, BaseDirectory).answer = readAnswers.size() - 1;
+    const auto at = pageItems.begin() + static_cast<std::ptrdiff_t>(turn + 1);
+    std::rotate(at, pageItems.begin() + static_cast<std::ptrdiff_t>(end),
+                pageItems.begin() + static_cast<std::ptrdiff_t>(pageItemCount));
+    QueueSongs(songs, turn + 1, turn + 1 + pageItemCount - end, true);
+}
+
+// The pages read as answers that did not take every turn (a stop, a song the directory
+// could not take), and every one read after the first of them, are no longer visited and
+// their song links no longer met, so that the search that reads the page again reads them
+// too. They are the latest visits, each a new one.
+void UndoUnfinishedAnswers()
+{
+    std::size_t first = 0;
+    while (first < readAnswers.size() && readAnswers[first].whole)
+        ++first;
+    for (std::size_t i = readAnswers.size(); i > first; --i) {
+        ForgetLastVisit();
+        ForgetMidiLink(readAnswers[i - 1].songKey.c_str());
+    }
 }
 
 // An archive at its turn, read while the page's songs download, its members coming into the
@@ -97,23 +208,29 @@ SongsRead TakeArchive(const PageItem& item, PageCharset charset, int slot)
     return read;
 }
 
-// The song awaited at its turn, judged unless a stop came first; one not judged, or that
-// the directory could not take, is no longer met.
-SongsRead TakeSong(const PageItem& item, PageSongs& songs, PageCharset charset)
+// The song of items[turn] awaited at its turn, judged unless a stop came first, and the
+// HTML page it may have answered with read; one not judged, or that the directory could not
+// take, is no longer met.
+SongsRead TakeSong(PageSongs& songs, std::size_t turn, PageCharset charset)
 {
     const HttpOutcome outcome = songs.AwaitNext(CheckSearchHop);
+    const PageItem& item = pageItems[turn];
     if (SearchStopped()) {
         ForgetMidiLink(item.key.c_str());
         return {0, true};
     }
     int number = 0;
-    const SongSave kept = songs.JudgeAwaited(outcome, &number);
+    std::optional<PageAnswer> answer;
+    const SongSave kept = songs.JudgeAwaited(outcome, &number, &answer);
     if (kept.result == SongSave::Saved)
         ShowNewSong(item.title.c_str(), charset);
-    if (kept.result != SongSave::StorageFailed)
-        return {};
-    ForgetMidiLink(item.key.c_str());
-    return {kept.error, false};
+    if (kept.result == SongSave::StorageFailed) {
+        ForgetMidiLink(item.key.c_str());
+        return {kept.error, false};
+    }
+    if (answer && !SearchStopped())
+        ReadAnswerAsPage(songs, turn, *answer);
+    return {};
 }
 
 // The page's items, each at its turn, its songs downloaded side by side once robots.txt
@@ -121,25 +238,22 @@ SongsRead TakeSong(const PageItem& item, PageSongs& songs, PageCharset charset)
 // After a stop no song or archive is judged and those left are no longer met, so that a
 // later search fetches them; the links to pages are still offered. A song the directory
 // could not take ends the page there.
-SongsRead TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
+SongsRead TakeTurns(PageCharset charset)
 {
     PageSongs songs(SearchConnections());
-    for (std::size_t i = 0; i < count; ++i) {
-        PageItem& item = items[i];
-        if (item.kind != PageItem::Song)
-            continue;
-        item.excluded = !RobotsPermit(item.url.c_str());
-        item.queued = !item.excluded && songs.Add({item.url.c_str(), item.key.c_str(), item.title.c_str()});
-    }
+    QueueSongs(songs, 0, pageItemCount, false);
     SongsRead read;
     std::size_t turn = 0;
-    for (; turn < count && read.storageError == 0; ++turn) {
-        const PageItem& item = items[turn];
+    for (; turn < pageItemCount && read.storageError == 0; ++turn) {
+        const PageItem& item = pageItems[turn];
         SongsRead itemRead;
         if (item.kind == PageItem::Base) {
             ComputeBaseDirectory(item.url.c_str());
         } else if (item.kind == PageItem::Page) {
             AddStockByKey(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset);
+        } else if (item.kind == PageItem::AnswerEnd) {
+            std::snprintf(BaseDirectory, sizeof BaseDirectory, "%s", item.url.c_str());
+            readAnswers[item.answer].whole = !SearchStopped();
         } else if (SearchStopped()) {
             ForgetMidiLink(item.key.c_str());
             itemRead.stopped = true;
@@ -148,14 +262,16 @@ SongsRead TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
         } else if (item.excluded) {
             ShowRobotsExclusion(item.url.c_str());
         } else if (item.queued) {
-            itemRead = TakeSong(item, songs, charset);
+            itemRead = TakeSong(songs, turn, charset);
         }
         read.storageError = itemRead.storageError;
         read.stopped = read.stopped || itemRead.stopped;
     }
-    for (; turn < count; ++turn)
-        if (items[turn].kind == PageItem::Song || items[turn].kind == PageItem::Archive)
-            ForgetMidiLink(items[turn].key.c_str());
+    for (; turn < pageItemCount; ++turn)
+        if (pageItems[turn].kind == PageItem::Song || pageItems[turn].kind == PageItem::Archive)
+            ForgetMidiLink(pageItems[turn].key.c_str());
+    if (!read.Whole())
+        UndoUnfinishedAnswers();
     return read;
 }
 
@@ -163,36 +279,11 @@ SongsRead TakeTurns(PageItem* items, std::size_t count, PageCharset charset)
 
 SongsRead ProcessPage()
 {
-    const int length = static_cast<int>(PageLength);
-    const PageCharset charset = CharsetOfPage(PageContentType, PageBuffer, length);
-    const char* pageUrl = PageUrl[0] ? PageUrl : CurrentRequest;
-    ResolvedLinkReader reader(pageUrl, PageBuffer, length, charset, PageRefresh);
-    ResolvedLink link;
-    char key[TextBufferSize];
-    char pageKey[TextBufferSize];
-    UrlKey(pageUrl, pageKey);
     pageItemCount = 0;
-    // A song or archive met after a stop is left to the search that reads the page again.
+    readAnswers.clear();
     bool songsLeft = false;
-    while (reader.Next(&link)) {
-        if (link.kind == LinkKind::Base) {
-            AddPageItem(PageItem::Base, link.url);
-            continue;
-        }
-        UrlKey(link.url, key);
-        if (link.kind == LinkKind::Refresh && std::strcmp(key, pageKey) == 0)
-            continue;   // a page that reloads itself
-        const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
-        if (!archive && !IsMidiLink(key)) {
-            if (LeadsToAPage(link.kind))
-                AddPageItem(PageItem::Page, link.url, key, IsFrame(link.kind) ? "" : link.title);
-        } else if (SearchStopped()) {
-            songsLeft = true;
-        } else if (MeetMidiLink(key)) {
-            AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key, link.title);
-        }
-    }
-    SongsRead read = TakeTurns(pageItems.data(), pageItemCount, charset);
+    const PageCharset charset = AddItemsOfPage(nullptr, &songsLeft);
+    SongsRead read = TakeTurns(charset);
     read.stopped = read.stopped || songsLeft;
     if (pageItems.size() > KeptPageItems)
         pageItems.resize(KeptPageItems);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "crawler/PageBodies.h"
 #include "crawler/RedirectHops.h"
 #include "crawler/SongAnswer.h"
 #include "fetch/HeldFetches.h"
@@ -36,6 +37,19 @@ void CopyIfItFits(const char* text, char (&destination)[Size])
 // The bytes of the page buffer a fetch has written since it was last cleared.
 std::size_t bytesWritten = 0;
 
+// The page buffer holds length bytes now, the bytes of the page before cleared.
+void ClearPageBufferFor(std::size_t length)
+{
+    std::memset(PageBuffer, 0, bytesWritten);
+    bytesWritten = length;
+}
+
+void ShowPageText()
+{
+    PageBuffer[PageBufferSize - 1] = 0;
+    ActiveWindow().SetText(IDC_PAGE_TEXT, std::string(PageBuffer));
+}
+
 // The page buffer, and where the page came from. The bytes of the page before are cleared,
 // not the whole buffer: most pages are far smaller than it. An answer that its headers or
 // first bytes show to be a song goes on into a song's temporary file instead.
@@ -48,8 +62,7 @@ public:
         CopyIfItFits(response.finalUrl, PageUrl);
         CopyIfItFits(response.contentType, PageContentType);
         CopyIfItFits(response.refresh, PageRefresh);
-        std::memset(PageBuffer, 0, bytesWritten);
-        bytesWritten = 0;
+        ClearPageBufferFor(0);
         status_ = response.status;
         BufferReceiver::Opened(response);
         return !IsSongByHeaders(response, songName) || BecomeSong(nullptr, 0);
@@ -127,7 +140,30 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
         PageRefresh[0] = '\0';
         return outcome;
     }
-    PageBuffer[PageBufferSize - 1] = 0;
-    ActiveWindow().SetText(IDC_PAGE_TEXT, std::string(PageBuffer));
+    ShowPageText();
     return outcome;
+}
+
+void TakePageAnswer(const PageAnswer& answer)
+{
+    const std::size_t length = std::min<std::size_t>(answer.body.size(), PageBufferSize);
+    ClearPageBufferFor(length);
+    std::memcpy(PageBuffer, answer.body.data(), length);
+    if (length < PageBufferSize)
+        PageBuffer[length] = 0;
+    PageLength = static_cast<unsigned int>(length);
+    PageUrl[0] = '\0';
+    PageContentType[0] = '\0';
+    PageRefresh[0] = '\0';
+    CopyIfItFits(answer.finalUrl.c_str(), PageUrl);
+    CopyIfItFits(answer.contentType.c_str(), PageContentType);
+    CopyIfItFits(answer.refresh.c_str(), PageRefresh);
+    ShowPageText();
+}
+
+// Without the NUL that ends a full buffer.
+bool PageBodyIsNew()
+{
+    const unsigned int length = PageLength < PageBufferSize ? PageLength : PageBufferSize - 1;
+    return MeetPageBody(PageBuffer, length);
 }

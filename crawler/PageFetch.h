@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "collect/SongOrPage.h"
 #include "fetch/HttpGet.h"
 #include "textutil/PageCharset.h"
 
@@ -28,3 +29,11 @@ extern int PageSongStorageError;
 // hop is asked of its robots.txt before it is requested. linkTitle ("" for none), in the
 // bytes of a page of titleCharset, titles the song url may answer with.
 HttpOutcome FetchPage(const char* url, const char* linkTitle = "", PageCharset titleCharset = PageCharset::Utf8);
+
+// Takes answer, a page that came without a fetch of its own (SongOrPage.h), into PageBuffer,
+// PageLength, PageUrl, PageContentType and PageRefresh as FetchPage would have taken it, and shows its
+// text.
+void TakePageAnswer(const PageAnswer& answer);
+
+// The body of the page last taken, as read, is none read before in the run (MeetPageBody).
+bool PageBodyIsNew();

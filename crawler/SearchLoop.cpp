@@ -55,13 +55,6 @@ bool NoteFinalUrl()
     return visited;
 }
 
-// The body as read, without the NUL that ends a full buffer.
-bool PageBodyIsNew()
-{
-    const unsigned int length = PageLength < PageBufferSize ? PageLength : PageBufferSize - 1;
-    return MeetPageBody(PageBuffer, length);
-}
-
 // A page whose fetch a stop ended was not processed; one whose songs a stop came before,
 // or with a song the directory could not take, was not processed whole: each waits in the
 // stock list again, out of the visited list with the URL it led to, so that the next search

@@ -3,29 +3,21 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "crawler/page/ResolvedLinks.h"
 #include "crawler/urls/UrlKey.h"
-#include "textutil/AsciiCase.h"
 #include "textutil/ContentDisposition.h"
+#include "textutil/MediaType.h"
 #include "textutil/UrlNormalForm.h"
 
 namespace {
 
 const char* const midiMediaTypes[] = {"audio/midi", "audio/mid", "audio/x-midi", "application/x-midi"};
 
-// The media type without its parameters and the blanks around it, in any case.
 bool IsMidiMediaType(const char* contentType)
 {
-    std::string_view type(contentType);
-    type = type.substr(0, type.find(';'));
-    while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
-        type.remove_prefix(1);
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.remove_suffix(1);
     for (const char* midi : midiMediaTypes)
-        if (EqualsIgnoringAsciiCase(type, midi))
+        if (IsMediaType(contentType, midi))
             return true;
     return false;
 }

@@ -12,6 +12,7 @@
 #include "collect/SavedNames.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
+#include "crawler/PageBodies.h"
 #include "crawler/PageFetch.h"
 #include "crawler/SearchLoop.h"
 #include "crawler/urls/UrlResolve.h"
@@ -312,6 +313,69 @@ TEST_F(LinkExtractDownloadTest, AFailedDownloadIsNeitherCataloguedNorQueued)
     EXPECT_EQ(FoundCount.load(), 0);
     EXPECT_TRUE(window.Lines(IDC_FOUND_LIST).empty());
     EXPECT_TRUE(StockUrls().empty());
+}
+
+// An HTML page at a MIDI link ("click here to download", a web archive's notice of a
+// redirect) is no song, but it is read at once as a page: its songs come next, before the
+// rest of the page's, each of its links titled by the MIDI link's title, and its URL is
+// visited. One it leads to in turn is read too.
+TEST_F(LinkExtractDownloadTest, AnHtmlPageAtAMidiLinkIsReadAtOnceAsAPage)
+{
+    const std::string notice = "<p>Got an HTTP 302 response at crawl time</p>"
+                               "<a href=\"2/get.mid\">Redirecting to...</a> <a href=\"more.html\">More</a>";
+    server.AddRedirect("/music/get.mid", "/archive/notice.html");
+    server.AddPage("/archive/notice.html", notice);
+    server.AddPage("/archive/2/get.mid", "<a href=\"/music/c.mid\">click here to download</a>");
+    LoadPage("<a href=\"get.mid\">Etude</a> <a href=\"b.mid\">B</a>");
+
+    ProcessPage();
+
+    const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+    for (const std::string& link : {Url("/music/get.mid"), Url("/archive/2/get.mid")})
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), link + "はMIDIファイルではありません。"),
+                  statuses.end())
+            << link;
+    EXPECT_EQ(window.TextsSet(IDC_PAGE_TEXT),
+              (std::vector<std::string>{notice, "<a href=\"/music/c.mid\">click here to download</a>"}));
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"Etude", "B"}));
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
+              "0000,Etude," + Url("/music/c.mid") + "\r\n0001,B," + Url("/music/b.mid") + "\r\n");
+    ASSERT_EQ(StockUrls(), std::vector<std::string>{Url("/archive/more.html")});
+    EXPECT_STREQ(StockList[0].title, "Etude");
+    EXPECT_EQ(NotVisited(Url("/archive/notice.html").c_str()), 0);
+    EXPECT_EQ(NotVisited(Url("/archive/2/get.mid").c_str()), 0);
+    EXPECT_STREQ(BaseDirectory, Url("/music/").c_str());
+}
+
+// Only a 2xx text/html answer is read, and only once a run: not one whose URL is visited;
+// one whose body was read before is shown and visited but offers nothing.
+TEST_F(LinkExtractDownloadTest, AnAnswerIsReadAsAPageOnlyWhenItIsANewHtmlPage)
+{
+    const std::string links = "<a href=\"/offered.html\">O</a> <a href=\"/music/a.mid\">A</a>";
+    server.AddPage("/music/missing.mid", links, 404);
+    server.AddPage("/music/plain.mid", links, 200, "text/plain");
+    server.AddPage("/music/seen.mid", links);
+    server.AddRedirect("/music/same.mid", "/same.html");
+    server.AddPage("/same.html", links);
+    char key[TextBufferSize];
+    std::strcpy(key, Url("/music/seen.mid").c_str());
+    AppendVisited(key);
+    ASSERT_TRUE(MeetPageBody(links.data(), links.size()));
+    LoadPage("<a href=\"missing.mid\">M</a> <a href=\"plain.mid\">P</a> <a href=\"seen.mid\">S</a>"
+             "<a href=\"same.mid\">Same</a>");
+
+    ProcessPage();
+
+    const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
+    for (const char* path : {"/music/missing.mid", "/music/plain.mid", "/music/seen.mid", "/music/same.mid"})
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(), Url(path) + "はMIDIファイルではありません。"),
+                  statuses.end())
+            << path;
+    EXPECT_EQ(window.TextsSet(IDC_PAGE_TEXT), std::vector<std::string>{links});
+    EXPECT_EQ(NotVisited(Url("/same.html").c_str()), 0);
+    EXPECT_TRUE(StockUrls().empty());
+    EXPECT_EQ(server.RequestCount("/music/a.mid"), 0);
+    EXPECT_EQ(FoundCount.load(), 0);
 }
 
 }  // namespace

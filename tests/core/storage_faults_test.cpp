@@ -32,6 +32,7 @@
 #include "collect/StorageFault.h"
 #include "collect/WholeFileWrite.h"
 #include "crawler/CrawlLists.h"
+#include "crawler/MidiLinksMet.h"
 #include "crawler/SearchLoop.h"
 #include "support/CliProcess.h"
 #include "support/FixtureServer.h"
@@ -362,6 +363,25 @@ TEST_F(StorageFaultsTest, APageReachedThroughARedirectReturnsWhole)
     EXPECT_EQ(NotVisited(server.Url("/start").c_str()), 1);
     EXPECT_EQ(NotVisited(server.Url("/").c_str()), 1);
     EXPECT_EQ(VisitedCount.load(), 0);
+}
+
+// A page a MIDI link answered with, read while the page's songs were taken, is undone with
+// the page: no longer visited, its MIDI link no longer met, so the next search reads it.
+TEST_F(StorageFaultsTest, APageAMidiLinkAnsweredWithReturnsWithItsPage)
+{
+    EnterWork();
+    server.ReleaseHeld();
+    server.AddPage("/gate.html", "<a href=\"gate.mid\">Gate</a>");
+    server.AddRedirect("/gate.mid", "/notice.html");
+    server.AddPage("/notice.html", "<a href=\"s0.mid\">click here to download</a>");
+    ASSERT_EQ(mkdir(CatalogueFileName, 0755), 0);
+    Search({}, "/gate.html");
+    EXPECT_EQ(window.Messages(), std::vector<std::string>{StorageFaultText(EISDIR)});
+    EXPECT_EQ(server.RequestCount("/s0.mid"), 1);
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{server.Url("/gate.html")});
+    EXPECT_EQ(NotVisited(server.Url("/notice.html").c_str()), 1);
+    EXPECT_EQ(VisitedCount.load(), 0);
+    EXPECT_EQ(MeetMidiLink(server.Url("/gate.mid").c_str()), 1);
 }
 
 TEST_F(StorageFaultsTest, AQuotaOrAnIoErrorFromTheDiskStopsTheSearch)

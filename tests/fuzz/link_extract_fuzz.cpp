@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile bytes for the link scanner and URL resolution. The input's first line is the page
-// URL, the rest the page. Transfers are aborted first, so MIDI links fail at once and no
-// byte reaches the network or the disk.
+// URL, the rest the page, taken as an answer read as a page is. Transfers are aborted
+// first, so MIDI links fail at once and no byte reaches the network or the disk.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "crawler/CrawlLists.h"
 #include "crawler/LinkExtract.h"
@@ -16,19 +17,6 @@
 #include "textutil/TextScan.h"
 
 namespace {
-
-unsigned int previousLength = 0;
-
-void LoadPage(const uint8_t* data, size_t size)
-{
-    const size_t length = size < PageBufferSize - 1 ? size : PageBufferSize - 1;
-    std::memcpy(PageBuffer, data, length);
-    if (previousLength > length)
-        std::memset(PageBuffer + length, 0, previousLength - length);
-    PageBuffer[PageBufferSize - 1] = 0;
-    PageLength = static_cast<unsigned int>(length);
-    previousLength = PageLength;
-}
 
 void ResolveAsLink(const uint8_t* data, size_t size)
 {
@@ -55,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const size_t pageStart = newline ? urlLength + 1 : 0;
     ResolveAsLink(data + pageStart, size - pageStart);
-    LoadPage(data + pageStart, size - pageStart);
+    TakePageAnswer({CurrentRequest, "text/html", "",
+                    std::string(reinterpret_cast<const char*>(data) + pageStart, size - pageStart)});
     ProcessPage();
     return 0;
 }
