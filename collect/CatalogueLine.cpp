@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "collect/CatalogueLine.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -40,9 +41,10 @@ std::size_t LastUrlComma(const char* line, std::size_t from, std::size_t length)
     return length;
 }
 
-void CopyCut(const char* text, std::size_t length, char* destination)
+// The first length bytes of text, cut to room - 1 bytes, and a NUL.
+void CopyCut(const char* text, std::size_t length, char* destination, std::size_t room)
 {
-    const std::size_t kept = length < TextBufferSize - 1 ? length : TextBufferSize - 1;
+    const std::size_t kept = length < room - 1 ? length : room - 1;
     std::memcpy(destination, text, kept);
     destination[kept] = '\0';
 }
@@ -51,10 +53,12 @@ void CopyCut(const char* text, std::size_t length, char* destination)
 
 int AppendDownloadList(int number, const char* title, const char* url, off_t* before, off_t* after)
 {
+    if (std::strlen(url) > MostCatalogueUrl)
+        return ENAMETOOLONG;
     char digits[TextBufferSize];
     PadNumber(number, digits, 4);
-    char line[1024];
-    const int length = std::snprintf(line, sizeof line, "%s,%.255s,%.255s\r\n", digits, title, url);
+    char line[2 * TextBufferSize + MostCatalogueUrl + 4];   // the number, the title, the URL, ",", "," and CR LF
+    const int length = std::snprintf(line, sizeof line, "%s,%.255s,%s\r\n", digits, title, url);
     return AppendWholeLine(CatalogueFileName, line, static_cast<size_t>(length), before, after);
 }
 
@@ -73,12 +77,12 @@ int ParseCatalogueLine(const char* line, std::size_t length, CatalogueLine* pars
         return 0;
     const std::size_t urlComma = LastUrlComma(line, comma, length);
     const std::size_t urlLength = length - urlComma - 1;
-    if (urlComma == length || urlLength >= TextBufferSize)
+    if (urlComma == length || urlLength > MostCatalogueUrl)
         return 0;
     parsed->number = static_cast<int>(number);
     const std::size_t titleStart = urlComma > comma ? comma + 1 : urlComma;
-    CopyCut(line + titleStart, urlComma - titleStart, parsed->title);
-    CopyCut(line + urlComma + 1, urlLength, parsed->url);
+    CopyCut(line + titleStart, urlComma - titleStart, parsed->title, sizeof parsed->title);
+    CopyCut(line + urlComma + 1, urlLength, parsed->url, sizeof parsed->url);
     return 1;
 }
 

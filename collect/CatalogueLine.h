@@ -13,29 +13,35 @@
 
 extern const char CatalogueFileName[];   // "DownloadList.txt", in the working directory
 
+// The longest URL a catalogue line holds, in bytes: an archive's URL and a member's long
+// name in UTF-8 after its "#" easily pass 255.
+constexpr std::size_t MostCatalogueUrl = 4096;
+
 // A song's line at the catalogue's end, whole or not at all (AppendWholeLine): the number
-// with at least 4 digits, the title and the URL each cut to 255 bytes. 0 when appended,
-// *before and *after giving the catalogue's length around it (CutAppendBack takes it
-// back); else the errno of the step that failed.
+// with at least 4 digits, the title cut to 255 bytes and the URL (of at most
+// MostCatalogueUrl bytes) whole. 0 when appended, *before and *after giving the
+// catalogue's length around it (CutAppendBack takes it back); else the errno of the step
+// that failed, ENAMETOOLONG for a longer URL.
 int AppendDownloadList(int number, const char* title, const char* url, off_t* before,
                        off_t* after);
 
 // The highest number a catalogue line or a saved file's name carries.
 constexpr int MostEntryNumber = 999999999;
-// The longest line that can parse, its line end left out.
-constexpr std::size_t MostCatalogueLine = 1023;
+// The longest line that can parse, its line end left out: room for the longest URL after
+// a title of an earlier version's, which may be longer than 255 bytes.
+constexpr std::size_t MostCatalogueLine = 8191;
 
 struct CatalogueLine {
     int number;
     char title[TextBufferSize];
-    char url[TextBufferSize];
+    char url[MostCatalogueUrl + 1];
 };
 
 // Parses one line, its line end left out: one or more digits and a comma, the title, and
 // the URL, which starts at the scheme of the line's last ",http://" or ",https://" in any
 // letter case and runs to the end. The title is the text between the first comma and the
 // URL's, cut to 255 bytes. 1 when it parses: no NUL byte, at most MostCatalogueLine bytes,
-// a number of at most MostEntryNumber and a URL of at most 255 bytes.
+// a number of at most MostEntryNumber and a URL of at most MostCatalogueUrl bytes.
 int ParseCatalogueLine(const char* line, std::size_t length, CatalogueLine* parsed);
 
 // Cuts bytes fed in pieces of any size into lines at each LF (a CR before it left out)

@@ -44,9 +44,14 @@ int AddFound(int number, const char* url, const char* title)
         if (!blocks[block])
             return 0;
     }
+    const std::size_t urlLength = std::strlen(url);
+    char* const urlCopy = new (std::nothrow) char[urlLength + 1];
+    if (!urlCopy)
+        return 0;
+    std::memcpy(urlCopy, url, urlLength + 1);
     FoundEntry& entry = blocks[block][count % BlockEntries];
     entry.number = number;
-    CopyText(entry.url, url);
+    entry.url = urlCopy;
     CopyText(entry.title, title);
     FoundCount.store(count + 1, std::memory_order_release);
     return 1;
@@ -55,6 +60,9 @@ int AddFound(int number, const char* url, const char* title)
 void ResetFoundList()
 {
     std::lock_guard<std::mutex> guard(foundLock);
+    const int count = FoundCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+        delete[] FoundAt(i).url;
     for (FoundEntry*& block : blocks) {
         delete[] block;
         block = nullptr;

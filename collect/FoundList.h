@@ -9,8 +9,8 @@
 #include "textutil/TextScan.h"
 
 struct FoundEntry {
-    int number;   // the number of its catalogue line and of its saved file's name
-    char url[TextBufferSize];
+    int number;        // the number of its catalogue line and of its saved file's name
+    const char* url;   // whole, in storage of the list's own
     char title[TextBufferSize];
 };
 
@@ -21,7 +21,7 @@ extern std::atomic<int> FoundCount;
 // The entry at index, which must be below a value loaded from FoundCount.
 const FoundEntry& FoundAt(int index);
 
-// Appends an entry, url and title cut to 255 bytes; 0 when no memory is left for it.
+// Appends an entry, url whole and title cut to 255 bytes; 0 when no memory is left for it.
 int AddFound(int number, const char* url, const char* title);
 
 // Releases every entry and sets the count to 0; no other thread may read the list then.

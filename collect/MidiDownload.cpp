@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "collect/CatalogueLine.h"
 #include "collect/DisplayTitle.h"
 #include "collect/FoundList.h"
 #include "collect/MidiBodyFile.h"
@@ -114,6 +115,11 @@ SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, const HttpFail
         return ReportUnsaved(song.url, outcome, failure, body);
     if (IsDigestHeld(digest)) {
         ShowFetchStatus(song.url, "は保存済みの曲と同じです。");
+        return {SongSave::NotSaved, 0};
+    }
+    // A line that held a cut URL would name no file when the catalogue is read again.
+    if (std::strlen(song.key) > MostCatalogueUrl) {
+        ShowFetchStatus(song.url, "は保存しませんでした。（URLが長すぎます）");
         return {SongSave::NotSaved, 0};
     }
     const SongSave kept = KeepSong(temporaryPath, song.key, song.title, number);

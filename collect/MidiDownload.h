@@ -12,8 +12,8 @@ class MidiBodyFile;
 // Fetches a MIDI link that the collection does not hold yet and keeps its body as a new
 // song of the collection, catalogued under title (KeepSong). Saved: under *number, and in
 // the found list. Nothing is saved of a response that is not 2xx, of a body that is not a
-// whole Standard MIDI File of at most 16 MiB, or of bytes the collection holds already;
-// the status line or a box says which (after the GET's own texts). A temporary file the
+// whole Standard MIDI File of at most 16 MiB, of bytes the collection holds already, or
+// under a key longer than a catalogue line's URL may be; the status line or a box says which (after the GET's own texts). A temporary file the
 // working directory cannot take is StorageFailed, shown by the search as it stops.
 // url is requested, and shown in the status line; key, the link without its session ids,
 // is what the collection holds and catalogues, is tested for a MIDI link and names the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/ArchiveDownload.h"
+#include "collect/Catalogue.h"
 #include "collect/FoundList.h"
 #include "collect/SavedNames.h"
 #include "support/ArchiveBytes.h"
@@ -147,6 +148,35 @@ TEST_F(ArchiveDownloadTest, AStopBetweenMembersLeavesTheRestForTheNextReading)
     EXPECT_TRUE(lastRead.Whole());
     EXPECT_EQ(ReadFileBytes(directory.File("0001_two.mid")), Song(0x31));
     EXPECT_EQ(FoundCount.load(), 2);
+}
+
+// A member's catalogue URL is written and read back whole up to 4096 bytes, so that the
+// next start finds its file and holds it; a longer one is not saved at all.
+TEST_F(ArchiveDownloadTest, CatalogueUrlsUpTo4096BytesAreKeptWhole)
+{
+    const std::string url = server.Url("/long.zip");
+    std::vector<ArchiveMember> members;
+    std::vector<std::string> memberUrls;
+    for (const std::size_t length : {255, 256, 4096, 4097}) {
+        const std::string start = "長い曲";
+        const std::string name = start + std::string(length - url.size() - 1 - start.size() - 4, 'a') + ".mid";
+        members.push_back({name, Song(static_cast<unsigned char>(0x30 + members.size())), true});
+        memberUrls.push_back(url + "#" + name);
+        ASSERT_EQ(memberUrls.back().size(), length);
+    }
+    server.AddPage("/long.zip", ZipArchive(members), 200, "application/zip");
+
+    const std::vector<std::string> statuses = Fetch("/long.zip");
+    EXPECT_EQ(statuses.back(), memberUrls[3].substr(0, 255) + "は保存しませんでした。（URLが長すぎます）");   // as status lines show URLs
+
+    ReadCatalogue();
+    ASSERT_EQ(FoundCount.load(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(FoundAt(i).url, memberUrls[static_cast<std::size_t>(i)]);
+    const std::string catalogue = ReadFileBytes(directory.File("DownloadList.txt"));
+    Fetch("/long.zip");
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), catalogue);
+    EXPECT_EQ(FoundCount.load(), 3);
 }
 
 // At most 1000 entries, 16 MiB a member and 64 MiB in all are read; the rest goes on.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +54,7 @@ std::vector<Parsed> ReadLines(const std::string& bytes, std::size_t piece)
 TEST(CatalogueLineTest, NumberTitleAndTheUrlFromTheLastSchemeAfterAComma)
 {
     const std::string url255 = "http://h/" + std::string(242, 'u') + ".mid";
+    const std::string url4096 = "http://h/u.zip#" + std::string(4077, 'u') + ".mid";
     const struct {
         std::string line;
         bool parses;
@@ -70,7 +73,8 @@ TEST(CatalogueLineTest, NumberTitleAndTheUrlFromTheLastSchemeAfterAComma)
         {"999999999,x,http://h/x.mid", true, {999999999, "x", "http://h/x.mid"}},
         {"0001,t," + url255, true, {1, "t", url255}},
         {"0001," + std::string(300, 't') + ",http://h/a.mid", true, {1, std::string(255, 't'), "http://h/a.mid"}},
-        {"0001,t," + url255 + "x", false, {}},
+        {"0001,t," + url4096, true, {1, "t", url4096}},
+        {"0001,t," + url4096 + "x", false, {}},
         {"1000000000,x,http://h/x.mid", false, {}},
         {"", false, {}},
         {"0001", false, {}},
@@ -91,6 +95,32 @@ TEST(CatalogueLineTest, NumberTitleAndTheUrlFromTheLastSchemeAfterAComma)
             EXPECT_EQ((Parsed{line.number, line.title, line.url}), c.parsed) << c.line;
         }
     }
+}
+
+// A URL of up to 4096 bytes is written whole and read back whole; a longer one is not
+// written at all, rather than cut to a URL that names another file.
+TEST(CatalogueLineTest, AUrlOfUpTo4096BytesIsWrittenAndReadBackWhole)
+{
+    TempDirectory directory;
+    const std::string base = "http://h/songs.zip#";
+    std::string written;
+    std::vector<Parsed> expected;
+    for (const std::size_t length : {255, 256, 4096, 4097}) {
+        SCOPED_TRACE(length);
+        const std::string url = base + std::string(length - base.size() - 4, 'n') + ".mid";
+        off_t before = 0;
+        off_t after = 0;
+        const int error = AppendDownloadList(static_cast<int>(length), "t", url.c_str(), &before, &after);
+        if (length <= MostCatalogueUrl) {
+            EXPECT_EQ(error, 0);
+            expected.push_back({static_cast<int>(length), "t", url});
+        } else {
+            EXPECT_EQ(error, ENAMETOOLONG);
+            EXPECT_EQ(ReadLines("0001,t," + url + "\r\n", 4096), std::vector<Parsed>{});
+        }
+    }
+    const std::string catalogue = ReadFileBytes(directory.File(CatalogueFileName));
+    EXPECT_EQ(ReadLines(catalogue, 1000), expected);
 }
 
 TEST(CatalogueLineTest, LinesAreCutAtEachLineEndWhateverThePieces)

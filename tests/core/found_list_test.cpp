@@ -34,11 +34,12 @@ TEST(FoundListTest, GrowsPastTheOldCapWithoutMovingAnEntry)
     EXPECT_EQ(FoundCount.load(), 0);
 }
 
-TEST(FoundListTest, TextsAreCutTo255Bytes)
+// The URL names the saved file, so it stays whole; the title is cut.
+TEST(FoundListTest, TheUrlIsKeptWholeAndTheTitleCutTo255Bytes)
 {
-    const std::string longText(400, 'x');
+    const std::string longText(4096, 'x');
     AddFound(1, longText.c_str(), longText.c_str());
-    EXPECT_EQ(std::string(FoundAt(0).url), std::string(255, 'x'));
+    EXPECT_EQ(std::string(FoundAt(0).url), longText);
     EXPECT_EQ(std::string(FoundAt(0).title), std::string(255, 'x'));
 }
 
