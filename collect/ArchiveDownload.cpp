@@ -116,15 +116,22 @@ void MemberTitle(const char* title, const std::string& name, PageCharset charset
     result[length] = '\0';
 }
 
+// A member's URL, "<archive URL>#<name>": its lines show the archive's URL as written, the
+// collection holds and catalogues it by the archive's key.
+struct MemberUrl {
+    std::string shown;
+    std::string key;
+};
+
 // 0, or the errno of a song the directory could not take.
-int KeepMember(const std::string& memberUrl, const std::string& bytes, const char* title,
+int KeepMember(const MemberUrl& memberUrl, const std::string& bytes, const char* title,
                PageCharset charset, const std::string& name, int slot)
 {
     std::size_t smf = 0;
     std::size_t smfLength = 0;
     if (!FindWholeMidiBody(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &smf,
                            &smfLength)) {
-        ShowFetchStatus(memberUrl.c_str(), "はMIDIファイルではありません。");
+        ShowFetchStatus(memberUrl.shown.c_str(), "はMIDIファイルではありません。");
         return 0;
     }
     char temporaryPath[PathBufferSize];
@@ -136,7 +143,7 @@ int KeepMember(const std::string& memberUrl, const std::string& bytes, const cha
     char memberTitle[TextBufferSize];
     MemberTitle(title, name, charset, memberTitle);
     int number = 0;
-    const SongSave kept = JudgeDownload({memberUrl.c_str(), memberUrl.c_str(), memberTitle}, HttpComplete,
+    const SongSave kept = JudgeDownload({memberUrl.shown.c_str(), memberUrl.key.c_str(), memberTitle}, HttpComplete,
                                         HttpFailure{}, body, temporaryPath, &number);
     if (kept.result == SongSave::Saved)
         ShowNewSong(memberTitle, charset);
@@ -162,12 +169,12 @@ SongsRead ReadMembers(ArchiveReader& reader, const char* url, const char* key, c
         const std::string name = MemberFileName(entry);
         if (entry.directory || !EndsWithMidiFileType(name.data(), static_cast<int>(name.size())))
             continue;
-        const std::string memberUrl = std::string(key) + "#" + name;
-        if (IsUrlHeld(memberUrl.c_str()))
+        const MemberUrl memberUrl{std::string(url) + "#" + name, std::string(key) + "#" + name};
+        if (IsUrlHeld(memberUrl.key.c_str()))
             continue;
         const std::size_t room = MostUnpackedBytes - unpacked;
         if (reader.Read(room < MostMemberBytes ? room : MostMemberBytes, &bytes) != MemberData::Read) {
-            ShowFetchStatus(memberUrl.c_str(), "は展開できませんでした。");
+            ShowFetchStatus(memberUrl.shown.c_str(), "は展開できませんでした。");
             continue;
         }
         unpacked += bytes.size();

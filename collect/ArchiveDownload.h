@@ -16,7 +16,7 @@ int IsArchiveLink(const char* url);
 // and whose bytes are a whole MIDI body (of at most 16 MiB) is saved as NNNN_<name>,
 // catalogued as key#<name> under the title "<title> / <name>" (name in charset, the
 // page's), each once. The status line says what became of the archive and of each such
-// member. Each redirect's hop is fetched only when mayFollow allows it.
+// member, named url#<name>. Each redirect's hop is fetched only when mayFollow allows it.
 // url is requested and shown; key, its key without session ids, is catalogued.
 // Each member comes into the temporary file of song slot slot (SongTemporaryPath). The
 // reading ends early at a member the working directory could not take, or when a stop

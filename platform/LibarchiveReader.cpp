@@ -86,10 +86,9 @@ public:
     }
 
 private:
-    // A name that is no UTF-8 comes as stored. A ZIP name without the UTF-8 flag may come
-    // decoded as CP437, an LHA name as ISO-8859-1: either gives its stored bytes back. A
-    // ZIP name with the flag holds characters CP437 does not, in all but the rarest cases,
-    // and stays UTF-8.
+    // A ZIP name comes as stored, or in UTF-8 when flagged so (general purpose bit 11, or
+    // its Unicode path field); its UTF-8 form exists only when it is valid UTF-8. An LHA
+    // name comes decoded as ISO-8859-1, which gives its stored bytes back.
     void TakeName(const char* utf8, const char* stored, ArchiveEntry* entry) const
     {
         entry->nameIsUtf8 = false;
@@ -97,8 +96,8 @@ private:
             entry->name = stored ? stored : "";
             return;
         }
-        const bool lha = archive_format(archive_) == ARCHIVE_FORMAT_LHA;
-        if (EncodeExactly(lha ? "ISO-8859-1" : "CP437", utf8, &entry->name) && entry->name != utf8)
+        if (archive_format(archive_) == ARCHIVE_FORMAT_LHA && EncodeExactly("ISO-8859-1", utf8, &entry->name) &&
+            entry->name != utf8)
             return;
         entry->name = utf8;
         entry->nameIsUtf8 = true;

@@ -12,6 +12,7 @@
 #include "collect/Catalogue.h"
 #include "collect/FoundList.h"
 #include "collect/SavedNames.h"
+#include "crawler/urls/UrlKey.h"
 #include "support/ArchiveBytes.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
@@ -39,7 +40,9 @@ protected:
                                    PageCharset charset = PageCharset::Utf8)
     {
         const std::string url = server.Url(path);
-        lastRead = DownloadArchive(url.c_str(), url.c_str(), title.c_str(), charset, nullptr, 0, StopAfterAsked);
+        char key[TextBufferSize];
+        UrlKey(url.c_str(), key);
+        lastRead = DownloadArchive(url.c_str(), key, title.c_str(), charset, nullptr, 0, StopAfterAsked);
         std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         const auto read = std::find_if(statuses.rbegin(), statuses.rend(), [&url](const std::string& status) {
             return status.rfind(url + "を読み込みました。", 0) == 0;
@@ -60,7 +63,7 @@ protected:
 TEST_F(ArchiveDownloadTest, EachMidiMemberOfAZipIsASong)
 {
     const SmfBytes riff = RiffMidi({RiffChunk("data", SmfFile(0, 96, {EndOfTrack}))});
-    std::vector<ArchiveMember> members(12);
+    std::vector<ArchiveMember> members(13);
     members[0] = {"midi\\\x97\xfb\x8f\x4b.mid", Song(0x40)};   // 練習.mid, CP932, a DOS path
     members[1] = {"\x83\x5c.MID", Song(0x41)};                  // ソ.MID: 0x5C as a second byte
     members[2] = {"曲/歌.kar", Song(0x42), true};                // UTF-8 with the flag
@@ -73,22 +76,26 @@ TEST_F(ArchiveDownloadTest, EachMidiMemberOfAZipIsASong)
     members[9] = {"crc.mid", Song(0x46), false, false, true, true};
     members[10] = {"canon.rmi", std::string(riff.begin(), riff.end())};
     members[11] = {"packed.midi", Song(0x47), false, false, true, false, true};
+    members[12] = {"caf\xc3\xa9.mid", Song(0x48), true};   // café.mid, UTF-8 with the flag: CP437 has é too
     server.AddPage("/songs.zip", ZipArchive(members), 200, "application/zip");
-    const std::string url = server.Url("/songs.zip");
+    // Its lines show the archive's URL as written, the catalogue its key.
+    const std::string written = server.Url("/songs.zip?PHPSESSID=0123456789abcdefghij");
+    const std::string key = server.Url("/songs.zip");
 
-    EXPECT_EQ(Fetch("/songs.zip"), (std::vector<std::string>{
-                                       url + "#fake.mid" + notMidi, url + "#copy.mid" + same,
-                                       url + "#locked.mid" + notUnpacked, url + "#crc.mid" + notUnpacked}));
-    const std::vector<std::string> names = {"練習.mid", "ソ.MID", "歌.kar", "さくら.mid", "canon.rmi", "packed.midi"};
+    EXPECT_EQ(Fetch("/songs.zip?PHPSESSID=0123456789abcdefghij"),
+              (std::vector<std::string>{written + "#fake.mid" + notMidi, written + "#copy.mid" + same,
+                                        written + "#locked.mid" + notUnpacked, written + "#crc.mid" + notUnpacked}));
+    const std::vector<std::string> names = {"練習.mid", "ソ.MID", "歌.kar", "さくら.mid", "canon.rmi", "packed.midi",
+                                            "café.mid"};
     std::string catalogue;
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string number = "000" + std::to_string(i);
         EXPECT_FALSE(ReadFileBytes(directory.File(number + "_" + names[i])).empty()) << names[i];
-        catalogue += number + ",Songs / " + names[i] + "," + url + "#" + names[i] + "\r\n";
+        catalogue += number + ",Songs / " + names[i] + "," + key + "#" + names[i] + "\r\n";
     }
     EXPECT_EQ(ReadFileBytes(directory.File("0000_練習.mid")), Song(0x40));
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), catalogue);
-    EXPECT_EQ(FoundCount.load(), 6);
+    EXPECT_EQ(FoundCount.load(), 7);
     EXPECT_TRUE(window.Messages().empty());
 }
 
