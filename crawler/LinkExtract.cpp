@@ -100,7 +100,9 @@ bool SearchStopped()
 }
 
 // The items of the links of the page in PageBuffer, in page order, each titled by title
-// when it is not null; gives the page's charset. A song or archive met after a stop is left
+// when it is not null, else by its text: a song or archive with none by its file name, a
+// page with none (and a frame's) by none, so that a song it answers with is titled by its
+// own name. Gives the page's charset. A song or archive met after a stop is left
 // to the search that reads the page again, and *songsLeft says so.
 PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
 {
@@ -111,6 +113,7 @@ PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
     ResolvedLink link;
     char key[TextBufferSize];
     char pageKey[TextBufferSize];
+    char fileName[TextBufferSize];
     UrlKey(pageUrl, pageKey);
     while (reader.Next(&link)) {
         if (link.kind == LinkKind::Base) {
@@ -128,7 +131,8 @@ PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
         } else if (SearchStopped()) {
             *songsLeft = true;
         } else if (MeetMidiLink(key)) {
-            AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key, linkTitle);
+            AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key,
+                        linkTitle[0] ? linkTitle : FileNameOfUrl(link.url, fileName));
         }
     }
     return charset;

@@ -32,17 +32,15 @@ bool ResolvedLinkReader::Next(ResolvedLink* link)
             std::memcpy(base_, link->url, length + 1);
             baseParts_ = SplitUrl(base_, static_cast<int>(length));
             link->title[0] = '\0';
-        } else if (found.title[0]) {
-            std::memcpy(link->title, found.title, std::strlen(found.title) + 1);
         } else {
-            FileNameOfUrl(link->url, link->title);
+            std::memcpy(link->title, found.title, std::strlen(found.title) + 1);
         }
         return true;
     }
     return false;
 }
 
-void FileNameOfUrl(const char* url, char* name)
+const char* FileNameOfUrl(const char* url, char* name)
 {
     const UrlPart path = SplitUrl(url, static_cast<int>(std::strlen(url))).path;
     int start = path.length;
@@ -51,4 +49,5 @@ void FileNameOfUrl(const char* url, char* name)
     const int length = path.length - start < TextBufferSize - 1 ? path.length - start : TextBufferSize - 1;
     std::memcpy(name, path.start + start, static_cast<std::size_t>(length));
     name[length] = '\0';
+    return name;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The links of a fetched page as a browser follows them: read in page order (PageLinks.h),
-// resolved against the page's own URL, or against its first base href from there on, and
-// titled by their file name when the page gives them no text.
+// resolved against the page's own URL, or against its first base href from there on.
 #pragma once
 
 #include "crawler/page/PageLinks.h"
@@ -10,7 +9,7 @@
 struct ResolvedLink {
     LinkKind kind;                // Base: the base for the links after it is now url
     char url[TextBufferSize];     // resolved, in its normal form
-    char title[TextBufferSize];
+    char title[TextBufferSize];   // its text (PageLink); empty when the page gives none
 };
 
 class ResolvedLinkReader {
@@ -31,5 +30,6 @@ private:
     UrlParts baseParts_;
 };
 
-// The last segment of url's path, without the query: "" when the path ends in "/".
-void FileNameOfUrl(const char* url, char* name);
+// The last segment of url's path, without the query, into name: "" when the path ends in
+// "/". Gives name.
+const char* FileNameOfUrl(const char* url, char* name);

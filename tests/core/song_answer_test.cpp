@@ -130,11 +130,14 @@ TEST_F(SongAnswerTest, ASongAnsweringAPageUrlIsKeptAndNotReadAsAPage)
 }
 
 // A link's title goes with its URL into the stock list, through its sort and back from a
-// pass that did not happen, to the song the URL answers with; a frame's has none.
+// pass that did not happen, to the song the URL answers with; a frame's has none, nor has a
+// link with no text, whose song is then titled by its Content-Disposition name.
 TEST_F(SongAnswerTest, TheStockKeepsTheTitleOfTheLinkThatOfferedAUrl)
 {
     server.AddAttachment("/titled.php", FixtureSongBytes(0x45), "audio/midi", "attachment; filename=named.mid");
     server.AddAttachment("/framed.php", FixtureSongBytes(0x46), "audio/midi", "attachment; filename=framed.mid");
+    server.AddAttachment("/download.php", FixtureSongBytes(0x47), "audio/midi",
+                         "attachment; filename*=UTF-8''%E7%B7%B4%E7%BF%92%E6%9B%B2.mid");   // 練習曲.mid
     ResetSearchLists();
     g_searching.store(1);
     const std::string page = server.Url("/dir/index.html");
@@ -144,13 +147,13 @@ TEST_F(SongAnswerTest, TheStockKeepsTheTitleOfTheLinkThatOfferedAUrl)
     ComputeBaseDirectory(CurrentUrl);
     std::strcpy(PageContentType, "text/html; charset=Shift_JIS");
     const std::string links = "<frameset><frame src=/framed.php></frameset><a href=/titled.php>" +
-                              std::string(sakuraShiftJis) + "</a>";
+                              std::string(sakuraShiftJis) + "</a><a href=/download.php?id=3><img src=dl.gif></a>";
     std::memcpy(PageBuffer, links.c_str(), links.size() + 1);
     PageLength = static_cast<unsigned int>(links.size());
 
     ProcessPage();
 
-    ASSERT_EQ(StockCount.load(), 2);
+    ASSERT_EQ(StockCount.load(), 3);
     std::vector<std::string> shown;
     for (int turn = 0; StockCount.load() > 0; ++turn) {
         TakeNextUrl();
@@ -158,15 +161,15 @@ TEST_F(SongAnswerTest, TheStockKeepsTheTitleOfTheLinkThatOfferedAUrl)
             ReturnCurrentUrl();
             TakeNextUrl();
         }
-        const bool framed = std::string(CurrentUrl) == server.Url("/framed.php");
-        EXPECT_STREQ(CurrentTitle, framed ? "" : sakuraShiftJis) << CurrentUrl;
-        if (!framed) {
+        const bool titled = std::string(CurrentUrl) == server.Url("/titled.php");
+        EXPECT_STREQ(CurrentTitle, titled ? sakuraShiftJis : "") << CurrentUrl;
+        if (titled) {
             EXPECT_EQ(CurrentTitleCharset, PageCharset::ShiftJis);
         }
         FetchPage(CurrentRequest, CurrentTitle, CurrentTitleCharset);
     }
     g_searching.store(0);
-    EXPECT_EQ(Sorted(window.Lines(IDC_FOUND_LIST)), Sorted({"framed.mid", "さくら"}));
+    EXPECT_EQ(Sorted(window.Lines(IDC_FOUND_LIST)), Sorted({"framed.mid", "さくら", "練習曲.mid"}));
     const std::string catalogue = ReadFileBytes(directory.File("DownloadList.txt"));
     EXPECT_NE(catalogue.find("," + std::string(sakuraShiftJis) + "," + server.Url("/titled.php") + "#named.mid\r\n"),
               std::string::npos) << catalogue;
