@@ -6,7 +6,7 @@
 
 // Appends the key of link (UrlKey.h), a resolved link, with its score, and link as its
 // request, when the key is admissible, not a trap URL, and not one more variant of a path
-// the search has offered MostQueryVariants of (QueryVariants.h). title is the link's title
+// the search has offered too many of (QueryVariants.h). title is the link's title
 // (null or "" for none) in the bytes of its page, of titleCharset.
 void AddStock(const char* link, const char* title = nullptr, PageCharset titleCharset = PageCharset::Utf8);
 

@@ -143,15 +143,36 @@ TEST_F(UrlPolicyTest, AddStockAppendsAdmissibleUrlsWithTheirScores)
     EXPECT_EQ(StockScores(), (std::vector<int>{4, 0}));
 }
 
-// Of the URLs that differ only in their query, 100 enter the stock list, the bare one among
-// them; a URL refused by another test is not counted. Each scheme, host, port and path
+// Of the URLs that differ only in their query, those that bring no parameter name past 100
+// values, and the query strings of one path past 1000, enter the stock list; the bare path
+// is not counted, nor is a URL refused by another test. Each scheme, host, port and path
 // counts apart.
-TEST_F(UrlPolicyTest, AddStockTakes100VariantsOfOnePath)
+TEST_F(UrlPolicyTest, AddStockTakes100ValuesOfEachParameterOfOnePath)
 {
-    auto variants = [](const std::string& path, int first, int count) {
+    auto variants = [](const std::string& path, int first, int count, const std::string& rest = "") {
         std::vector<std::string> urls;
         for (int i = first; i < first + count; ++i)
-            urls.push_back(path + "?month=" + std::to_string(i));
+            urls.push_back(path + "?month=" + std::to_string(i) + rest);
+        return urls;
+    };
+    auto joined = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> urls;
+        for (const std::vector<std::string>& part : parts)
+            urls.insert(urls.end(), part.begin(), part.end());
+        return urls;
+    };
+    auto sortOrders = [&] {
+        std::vector<std::string> urls;
+        for (const char* sort : {"date", "title", "size"})
+            for (int page = 1; page <= 50; ++page)
+                urls.push_back("http://lib/list.php?sort=" + std::string(sort) + "&page=" + std::to_string(page));
+        return urls;
+    };
+    auto grid = [](int side) {
+        std::vector<std::string> urls;
+        for (int a = 0; a < side; ++a)
+            for (int b = 0; b < side; ++b)
+                urls.push_back("http://grid/g.cgi?a=" + std::to_string(a) + "&b=" + std::to_string(b));
         return urls;
     };
     const struct {
@@ -161,12 +182,20 @@ TEST_F(UrlPolicyTest, AddStockTakes100VariantsOfOnePath)
         int visitedFirst = 0;   // the first ones visited before they are offered
     } cases[] = {
         {"a calendar", variants("http://cal/c.cgi", 0, 150), 100},
-        {"the bare path and an empty query count", [&] {
-             std::vector<std::string> urls = {"http://cal/c.cgi", "http://cal/c.cgi?"};
-             for (const std::string& url : variants("http://cal/c.cgi", 0, 150))
-                 urls.push_back(url);
-             return urls;
-         }(), 100},
+        {"the bare path is not counted", joined({{"http://cal/c.cgi"}, variants("http://cal/c.cgi", 0, 150)}), 101},
+        {"three sort orders of a 50-page list", sortOrders(), 150},
+        {"a name past 100 values beside one that stays", variants("http://cal/c.cgi", 0, 150, "&view=list"), 100},
+        {"1000 query strings in all", grid(40), 1000},
+        // "v" is a name with no value, "v=" one with an empty value: two values of v.
+        {"values of none and empty ones, and empty pieces", joined({
+             variants("http://cal/c.cgi", 0, 98),
+             {"http://cal/c.cgi?month", "http://cal/c.cgi?month=&&", "http://cal/c.cgi?&month=&x=1",
+              "http://cal/c.cgi?month=98"}}),
+         101},
+        {"compared as written", joined({variants("http://cal/c.cgi", 0, 100),
+                                         {"http://cal/c.cgi?month=%31", "http://cal/c.cgi?Month=1",
+                                          "http://cal/c.cgi?month=0&"}}),
+         102},
         {"one URL offered again", std::vector<std::string>(150, "http://cal/c.cgi?month=1"), 1},
         {"visited ones are refused, not counted", variants("http://cal/c.cgi", 0, 150), 100, 50},
         {"another path, host, port or scheme", [&] {
