@@ -2,9 +2,13 @@
 #include "crawler/PageBodies.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
+#include "crawler/page/OwnPath.h"
 #include "platform/Sha256.h"
+#include "textutil/UrlParts.h"
 
 namespace {
 
@@ -21,10 +25,14 @@ std::unordered_set<Sha256Digest, DigestHash> met;
 
 }  // namespace
 
-bool MeetPageBody(const char* body, std::size_t length)
+bool MeetPageBody(const char* body, std::size_t length, const char* pageUrl)
 {
+    static std::string scratch;
+    const UrlPart path = SplitUrl(pageUrl, static_cast<int>(std::strlen(pageUrl))).path;
+    const std::string_view reduced = WithoutOwnPath(
+        std::string_view(body, length), std::string_view(path.start, static_cast<std::size_t>(path.length)), &scratch);
     Sha256 hash;
-    hash.Add(body, length);
+    hash.Add(reduced.data(), reduced.size());
     Sha256Digest digest;
     return !hash.Finish(&digest) || met.insert(digest).second;
 }

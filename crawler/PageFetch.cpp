@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "crawler/CrawlLists.h"
 #include "crawler/PageBodies.h"
 #include "crawler/RedirectHops.h"
 #include "crawler/SongAnswer.h"
@@ -165,5 +166,5 @@ void TakePageAnswer(const PageAnswer& answer)
 bool PageBodyIsNew()
 {
     const unsigned int length = PageLength < PageBufferSize ? PageLength : PageBufferSize - 1;
-    return MeetPageBody(PageBuffer, length);
+    return MeetPageBody(PageBuffer, length, PageUrl[0] ? PageUrl : CurrentRequest);
 }

@@ -35,5 +35,6 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle = "", PageCharset t
 // text.
 void TakePageAnswer(const PageAnswer& answer);
 
-// The body of the page last taken, as read, is none read before in the run (MeetPageBody).
+// The body of the page last taken, as read, is none read before in the run (MeetPageBody,
+// with the path of PageUrl, else of CurrentRequest).
 bool PageBodyIsNew();

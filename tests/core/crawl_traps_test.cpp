@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +109,51 @@ TEST_F(CrawlTrapsTest, ANewStartForgetsTheBodiesReadBefore)
 
     EXPECT_EQ(server.RequestCount("/a/x.html"), 1);
     EXPECT_EQ(server.RequestCount("/b/x.html"), 1);
+}
+
+// An automatic directory listing in the form a web server writes it, naming its own path.
+std::string Listing(const std::string& path, const std::vector<std::string>& entries)
+{
+    std::string page = "<html>\r\n<head><title>Index of " + path + "</title></head>\r\n<body>\r\n"
+                       "<h1>Index of " + path + "</h1><hr><pre><a href=\"../\">../</a>\r\n";
+    for (const std::string& entry : entries)
+        page += "<a href=\"" + entry + "\">" + entry + "</a>" + std::string(40 - entry.size(), ' ') +
+                "05-Jan-2027 04:00                   -\r\n";
+    return page + "</pre><hr></body>\r\n</html>\r\n";
+}
+
+// A directory with the symlinks "current -> ." and "up -> ..": every path through them
+// serves the listing of the directory it leads to, under its own name. Each listing is
+// read once; the ones reached again through a symlink, naming themselves apart, lead nowhere.
+TEST_F(CrawlTrapsTest, AListingThatNamesItselfIsTheBodyItRepeats)
+{
+    const std::vector<std::string> root = {"music/"};
+    const std::vector<std::string> music = {"current/", "up/", "a.mid"};
+    std::function<void(const std::string&, bool, int)> serve = [&](const std::string& path, bool inMusic,
+                                                                   int depth) {
+        server.AddPage(path, Listing(path, inMusic ? music : root));
+        if (depth == 0)
+            return;
+        if (!inMusic) {
+            serve(path + "music/", true, depth - 1);
+            return;
+        }
+        serve(path + "current/", true, depth - 1);
+        serve(path + "up/", false, depth - 1);
+    };
+    serve("/", false, 8);
+    server.AddPage("/music/a.mid", FixtureSongBytes(), 200, "audio/midi");
+
+    Search(server.Url("/"));
+
+    std::map<std::string, int> requests;
+    for (const FixtureServer::Request& request : server.Requests())
+        ++requests[request.path];
+    EXPECT_EQ(requests, (std::map<std::string, int>{{"/robots.txt", 1}, {"/", 1}, {"/music/", 1},
+                                                   {"/music/a.mid", 1}, {"/music/current/", 1},
+                                                   {"/music/up/", 1}}));
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"a.mid"});
+    EXPECT_EQ(window.GetText(IDC_STATUS), allDone);
 }
 
 // A board that writes a fresh session id into every link it serves: each page and song is

@@ -360,7 +360,7 @@ TEST_F(LinkExtractDownloadTest, AnAnswerIsReadAsAPageOnlyWhenItIsANewHtmlPage)
     char key[TextBufferSize];
     std::strcpy(key, Url("/music/seen.mid").c_str());
     AppendVisited(key);
-    ASSERT_TRUE(MeetPageBody(links.data(), links.size()));
+    ASSERT_TRUE(MeetPageBody(links.data(), links.size(), Url("/read-before.html").c_str()));
     LoadPage("<a href=\"missing.mid\">M</a> <a href=\"plain.mid\">P</a> <a href=\"seen.mid\">S</a>"
              "<a href=\"same.mid\">Same</a>");
 

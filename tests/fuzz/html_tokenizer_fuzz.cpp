@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hostile bytes for the tokenizer, the link reader, the refresh reader and the charset prescan. The first byte
+// Hostile bytes for the tokenizer, the link reader, the refresh reader, the charset prescan
+// and the removal of a page's own path (its first line taken for the path). The first byte
 // picks the charset titles are cut by, the rest is the page, read from a buffer of exactly
 // its size so that any read past its end is caught. Every token must lie inside the page,
 // and every link must fit its buffers and follow the white-space rules.
@@ -7,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "crawler/page/HtmlTokenizer.h"
+#include "crawler/page/OwnPath.h"
 #include "crawler/page/PageLinks.h"
 #include "crawler/page/RefreshLink.h"
 #include "textutil/CharsetPrescan.h"
@@ -97,6 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view refreshUrl;
     if (RefreshUrl(whole, &refreshUrl))
         Require(refreshUrl.data() >= page && refreshUrl.data() + refreshUrl.size() <= page + length);
+    std::string scratch;
+    const std::string_view path = whole.substr(0, whole.find('\n'));
+    Require(WithoutOwnPath(whole, path.substr(0, 64), &scratch).size() <= whole.size());
     CharsetOfPage(nullptr, page, length);
     PageCharset inContent = PageCharset::Utf8;
     CharsetOfMetaContent(whole, &inContent);
