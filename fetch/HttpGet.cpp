@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "platform/Window.h"
+#include "textutil/TextScan.h"
+#include "textutil/UrlDisplay.h"
 
+// The URL's first 255 bytes, as the lists hold it, its host as it was written.
 void ShowFetchStatus(const char* url, const char* phrase)
 {
-    char status[512];
-    std::snprintf(status, sizeof status, "%.255s%s", url, phrase);
-    ActiveWindow().SetText(IDC_STATUS, status);
+    char written[TextBufferSize];
+    std::snprintf(written, sizeof written, "%s", url);
+    ActiveWindow().SetText(IDC_STATUS, UrlForDisplay(written) + phrase);
 }
 
 void ShowRobotsExclusion(const char* url)

@@ -20,7 +20,8 @@ constexpr unsigned int PageBufferSize = 4u << 20;
 HttpOutcome RunGetSequence(const char* url, HttpReceiver& receiver, HopCheck mayFollow,
                            HttpFailure* failure = nullptr);
 
-// Shows url followed by phrase in the status line.
+// Shows url (its host in the script it was written in: UrlForDisplay) followed by phrase in
+// the status line.
 void ShowFetchStatus(const char* url, const char* phrase);
 // Shows that the response to url has begun: "を読み込みました。", and its status after it
 // unless 2xx: "を読み込みました。（HTTP 404）".

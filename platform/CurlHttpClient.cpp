@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/CurlReach.h"
+#include "platform/HostNames.h"
 #include "platform/CurlTransfer.h"
 
 struct HttpTransfer {
@@ -100,14 +101,32 @@ std::string OriginOf(CURLU* parsed)
     return origin;
 }
 
-// Spaces and bytes above 0x7E are percent-encoded. False for a URL without a scheme.
+// A host in another script (a URL typed and taken as it is) in its A-label form, so that
+// libcurl, whose own conversion follows the locale, gets none to convert. False when it
+// cannot be converted; a URL without a host is left for libcurl to refuse.
+bool TakeAsciiHost(CURLU* parsed)
+{
+    char* host = nullptr;
+    if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        return true;
+    const std::string written = host;
+    curl_free(host);
+    if (std::all_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
+    std::string ascii;
+    return HostToAscii(written.data(), static_cast<int>(written.size()), &ascii) &&
+           curl_url_set(parsed, CURLUPART_HOST, ascii.c_str(), 0) == CURLUE_OK;
+}
+
+// Spaces and bytes above 0x7E are percent-encoded, a host in another script converted.
+// False for a URL without a scheme, or with a host that does not convert.
 bool EncodeUrl(const char* url, std::string* encoded, std::string* origin)
 {
     CURLU* parsed = curl_url();
     char* text = nullptr;
     const bool ok = parsed &&
                     curl_url_set(parsed, CURLUPART_URL, url, CURLU_ALLOW_SPACE | CURLU_URLENCODE) == CURLUE_OK &&
-                    curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK;
+                    TakeAsciiHost(parsed) && curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK;
     if (ok) {
         *encoded = text;
         *origin = OriginOf(parsed);

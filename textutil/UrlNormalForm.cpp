@@ -2,7 +2,9 @@
 #include "textutil/UrlNormalForm.h"
 
 #include <cstring>
+#include <string>
 
+#include "platform/HostNames.h"
 #include "textutil/AsciiCase.h"
 #include "textutil/TextScan.h"
 
@@ -105,8 +107,32 @@ bool AppendPort(UrlWriter& out, const char* digits, const char* end, int default
     return true;
 }
 
-// The user information as written, the host in lower case, then the port. False when
-// there is no host or the port is not a number.
+bool HoldsByteAbove7F(const char* start, const char* end)
+{
+    for (const char* at = start; at < end; ++at)
+        if (static_cast<unsigned char>(*at) > 0x7F)
+            return true;
+    return false;
+}
+
+// The host in lower case, in its A-label form when it is written in another script. False
+// when it cannot be converted.
+bool AppendHost(UrlWriter& out, const char* host, const char* hostEnd)
+{
+    const int length = static_cast<int>(hostEnd - host);
+    if (!HoldsByteAbove7F(host, hostEnd)) {
+        out.AppendLower(host, length);
+        return true;
+    }
+    std::string ascii;
+    if (*host == '[' || !HostToAscii(host, length, &ascii))
+        return false;
+    out.Append(ascii.data(), static_cast<int>(ascii.size()));
+    return true;
+}
+
+// The user information as written, the host, then the port. False when there is no host,
+// one that cannot be converted, or a port that is not a number.
 bool AppendAuthority(UrlWriter& out, UrlPart authority, int defaultPort)
 {
     const char* end = authority.start + authority.length;
@@ -123,9 +149,8 @@ bool AppendAuthority(UrlWriter& out, UrlPart authority, int defaultPort)
     } else if (!hostEnd) {
         hostEnd = end;
     }
-    if (hostEnd == host)
+    if (hostEnd == host || !AppendHost(out, host, hostEnd))
         return false;
-    out.AppendLower(host, static_cast<int>(hostEnd - host));
     if (hostEnd == end)
         return true;
     return *hostEnd == ':' && AppendPort(out, hostEnd + 1, end, defaultPort);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one text form every URL of the program's lists takes, so that the same page met
-// twice compares equal byte for byte: scheme and host in lower case, no default port, "/"
-// for an empty path, no dot segments, no fragment. Percent escapes, the query and bytes of
-// 0x80 and above stay as written.
+// twice compares equal byte for byte: scheme and host in lower case, a host written in
+// another script (in UTF-8) in its A-label form ("xn--…", HostNames.h), no default port,
+// "/" for an empty path, no dot segments, no fragment. Percent escapes, the query and
+// bytes of 0x80 and above in the path stay as written.
 #pragma once
 
 #include "textutil/UrlParts.h"
@@ -20,7 +21,7 @@ struct UrlTarget {
 };
 
 // Writes target in the normal form into result (256 bytes). 1 when it is an http or https
-// URL with a host that fits in 255 bytes; else 0 with result empty. Only the result must
+// URL with a host that converts and fits in 255 bytes; else 0 with result empty. Only the result must
 // fit: a path of any length fits when its dot segments take it under that.
 int ComposeNormalUrl(const UrlTarget& target, char* result);
 

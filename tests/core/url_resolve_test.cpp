@@ -95,12 +95,13 @@ TEST(ResolveUrl, NormalisesForTextEquality)
         const char* reference;
         const char* expected;
     } cases[] = {
-        // Scheme and host in lower case, nothing else.
+        // Scheme and host in lower case, nothing else; a host in another script in its
+        // A-label form.
         {"http://h/", "HTTP://WWW.Example.COM/Dir/A.HTML", "http://www.example.com/Dir/A.HTML"},
         {"http://h/", "Https://Host/x", "https://host/x"},
         {"http://h/", "http://User:Pw@Host/", "http://User:Pw@host/"},
         {"http://h/", "http://[FE80::1]/", "http://[fe80::1]/"},
-        {"http://h/", "http://\xC3\x84" "B/", "http://\xC3\x84" "b/"},
+        {"http://h/", "http://\xC3\x84" "B/", "http://xn--b-zfa/"},
         // The default port and an empty one go; another keeps its digits.
         {"http://h/", "http://host:80/x", "http://host/x"},
         {"http://h/", "https://host:443", "https://host/"},
@@ -207,6 +208,34 @@ TEST(ResolveUrl, RefusesOnlyAResultOver255Bytes)
     EXPECT_EQ(Resolved(base, "/" + std::string(100000, 'k') + "/.."), "http://host/");
     // The host alone too long.
     EXPECT_EQ(Resolved(base, "http://" + std::string(249, 'h')), "");
+}
+
+// UTS #46 non-transitional processing, whatever the locale: mapped (case, width, the
+// ideographic full stop), then each label that is not ASCII as an A-label. A name that does
+// not convert, or bytes that are no UTF-8, make no URL.
+TEST(NormaliseUrl, AHostInAnyScriptTakesItsALabelForm)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://ドメイン.example/", "http://xn--eckwd4c7c.example/"},
+        {"http://Bücher.example/a/../Ü.html", "http://xn--bcher-kva.example/Ü.html"},
+        {"https://user@例え.テスト:8443/x?q=ü", "https://user@xn--r8jz45g.xn--zckzah:8443/x?q=ü"},
+        {"http://例え。テスト/", "http://xn--r8jz45g.xn--zckzah/"},
+        {"http://ＥＸＡＭＰＬＥ．ｊｐ/", "http://example.jp/"},
+        {"http://faß.de/", "http://xn--fa-hia.de/"},   // non-transitional: not fass.de
+        {"http://xn--eckwd4c7c.example/", "http://xn--eckwd4c7c.example/"},
+        {"http://\x83h\x83\x81\x83" "C\x83\x93.example/", ""},   // Shift_JIS bytes
+        {"http://a\xCC\x81\xE2\x80\x8D.example/", ""},          // a joiner it refuses
+        {"http://[\xC3\xBC::1]/", ""},
+        {"http://ドメイン.example:http/", ""},
+    };
+    for (const auto& c : cases) {
+        char result[256] = "x";
+        EXPECT_EQ(NormaliseUrl(c.first, result), c.second[0] ? 1 : 0) << c.first;
+        EXPECT_STREQ(result, c.second) << c.first;
+    }
+    char resolved[256];
+    EXPECT_EQ(ResolveUrl("http://ドメイン.example/midi/", "曲.mid", 7, resolved), 1);
+    EXPECT_STREQ(resolved, "http://xn--eckwd4c7c.example/midi/曲.mid");
 }
 
 TEST(NormaliseUrl, GivesTheNormalFormOfAnAbsoluteUrlOnly)

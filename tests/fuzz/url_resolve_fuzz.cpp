@@ -3,7 +3,8 @@
 // base, the rest the reference's bytes. Every result must be a text of at most 255 bytes,
 // empty when refused; a resolved URL must be its own normal form and resolve to itself
 // against any base; its key must be no longer than it, its own key, and start with the
-// base directory; every score stays within 0 to 5.
+// base directory; every score stays within 0 to 5. Any text can be shown (its host's
+// A-labels decoded).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "crawler/UrlPolicy.h"
 #include "crawler/urls/UrlResolve.h"
 #include "textutil/TextScan.h"
+#include "textutil/UrlDisplay.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ void CheckResolved(const char* base, const char* url)
     const size_t directoryLength = std::strlen(BaseDirectory);
     Require(directoryLength > 0 && BaseDirectory[directoryLength - 1] == '/');
     Require(std::strncmp(BaseDirectory, key, directoryLength) == 0);
+    UrlForDisplay(url);
 
     const int score = ScoreUrl(url);
     Require(score >= 0 && score <= 5);
@@ -84,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (resolved == 1)
         CheckResolved(base, url);
     IsTrapUrl(base);   // any text, not only a resolved URL
+    UrlForDisplay(base);
     UrlKey(base, url);
     Require(std::strlen(url) <= std::strlen(base));
     return 0;
