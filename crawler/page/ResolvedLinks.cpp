@@ -2,9 +2,47 @@
 #include "crawler/page/ResolvedLinks.h"
 
 #include <cstring>
+#include <string>
 
+#include "collect/DisplayTitle.h"
 #include "crawler/urls/UrlResolve.h"
+#include "platform/TextConvert.h"
+#include "textutil/TextScan.h"
 #include "textutil/UrlParts.h"
+
+namespace {
+
+// A host the page wrote in its own Shift_JIS or EUC-JP bytes, decoded into UTF-8 in place,
+// so that the normal form takes it in its A-label form, as a browser that reads the page's
+// text before its links does. The rest of the value stays as written; a host that does not
+// decode, or no longer fits, is left for the normal form to refuse.
+void DecodeHost(char* value, PageCharset charset)
+{
+    const char* charsetName = IconvCharsetName(charset);
+    const int length = static_cast<int>(std::strlen(value));
+    const UrlParts parts = SplitUrl(value, length);
+    if (!charsetName || !parts.authority.Defined())
+        return;
+    const char* end = parts.authority.start + parts.authority.length;
+    const char* host = parts.authority.start;
+    for (const char* at = FindByte(host, end, '@'); at; at = FindByte(host, end, '@'))
+        host = at + 1;
+    const char* colon = FindByte(host, end, ':');
+    const char* hostEnd = colon ? colon : end;
+    bool high = false;
+    for (const char* at = host; at < hostEnd; ++at)
+        high = high || static_cast<unsigned char>(*at) > 0x7F;
+    std::string decoded;
+    if (!high || !DecodeToUtf8(charsetName, host, static_cast<std::size_t>(hostEnd - host), &decoded))
+        return;
+    const char* valueEnd = value + length;
+    const std::string whole = std::string(static_cast<const char*>(value), host) + decoded +
+                              std::string(hostEnd, valueEnd);
+    if (whole.size() < static_cast<std::size_t>(LinkValueSize))
+        std::memcpy(value, whole.c_str(), whole.size() + 1);
+}
+
+}  // namespace
 
 ResolvedLinkReader::ResolvedLinkReader(const char* pageUrl, const char* page, int length,
                                        PageCharset charset, const char* refreshHeader)
@@ -22,6 +60,7 @@ bool ResolvedLinkReader::Next(ResolvedLink* link)
     PageLink found;
     while (reader_.Next(&found)) {
         ReadBackslashesAsSlashes(found.value, charset_);
+        DecodeHost(found.value, charset_);
         const int valueLength = static_cast<int>(std::strlen(found.value));
         const UrlParts& against = found.kind == LinkKind::Base ? page_ : baseParts_;
         if (!ResolveUrl(against, found.value, valueLength, link->url))

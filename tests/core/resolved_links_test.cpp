@@ -54,4 +54,25 @@ TEST(ResolvedLinks, ReadBackslashesInPathsAsSlashes)
         EXPECT_EQ(ResolvedUrls(c.page, c.charset), c.urls) << c.page;
 }
 
+// A host the page wrote in its own charset is read as its characters, and takes its A-label
+// form; the path keeps the page's bytes.
+TEST(ResolvedLinks, AHostInThePagesCharsetTakesItsALabelForm)
+{
+    const struct {
+        std::string page;
+        PageCharset charset;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"<a href='http://\x83h\x83\x81\x83" "C\x83\x93.example/\x8B\xC8.mid'>", PageCharset::ShiftJis,
+         {"http://xn--eckwd4c7c.example/\x8B\xC8.mid"}},
+        {"<a href='//\xA5\xC9\xA5\xE1\xA5\xA4\xA5\xF3.example:8080/'>", PageCharset::EucJp,
+         {"http://xn--eckwd4c7c.example:8080/"}},
+        {"<a href='http://ドメイン.example/'>", PageCharset::Utf8, {"http://xn--eckwd4c7c.example/"}},
+        {"<a href='\x8B\xC8.mid'>", PageCharset::ShiftJis, {"http://host/dir/\x8B\xC8.mid"}},
+        {"<a href='http://\xFF\xFF.example/'>", PageCharset::ShiftJis, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolvedUrls(c.page, c.charset), c.urls) << c.page;
+}
+
 }  // namespace
