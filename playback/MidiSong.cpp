@@ -50,12 +50,14 @@ int CMidiEvent::TempoMicroseconds() const
 
 // Every event takes at least two bytes of the track (a delta and a byte after the status
 // in force): room for that many spares the list its copies, and their memory, as it grows.
+// The track ends at its End of Track: bytes after it (padding some programs write, or a
+// further chunk) are no events of it.
 CEventList::CEventList(const unsigned char* data, int size)
     : data(data), size(size), tempo(DefaultTempo), bytes_(new unsigned char[size > 0 ? size : 0])
 {
     if (size > 0)
         events.reserve(static_cast<std::size_t>(size / 2 + 1));
-    while (cursor < size && AddEvent()) {
+    while (cursor < size && AddEvent() && !events.back().IsEndOfTrack()) {
     }
 }
 

@@ -22,6 +22,8 @@ public:
     // Microseconds per quarter note a Set Tempo event gives; 0 for any other event.
     int TempoMicroseconds() const;
 
+    bool IsEndOfTrack() const { return kind == 0xFF && dataSize >= 2 && data[1] == 0x2F; }
+
     int kind = 0;       // status with the channel bits cleared, or 0xF0, 0xF7, 0xFF
     int delta = 0;      // ticks since the previous event of the list
     int note = 0;

@@ -40,7 +40,7 @@ struct MergeEventRef {
     int length;
 };
 
-enum class ScanResult { Recorded, Skipped, Refused };
+enum class ScanResult { Recorded, Skipped, TrackEnded, Refused };
 
 // One merge at a time, on the play thread. The running status outlives each merge: a
 // track that opens under running status continues whatever the last one left.
@@ -187,7 +187,7 @@ static ScanResult ReadTrackEvent(int track)
     if (length < 0) return ScanResult::Refused;
     g_mergeRunningStatus = first;
     state.readPosition += length;
-    if (first == 0xFF && g_mergeInput[position + 1] == 0x2F) return ScanResult::Skipped;
+    if (first == 0xFF && g_mergeInput[position + 1] == 0x2F) return ScanResult::TrackEnded;
     return RecordEvent(track, g_mergeInput + position, length);
 }
 
@@ -196,9 +196,12 @@ static int ScanTracks()
     for (int track = 0; track < g_mergeTrackCount; ++track) {
         MergeTrackState& state = g_mergeTracks[track];
         state.firstEvent = static_cast<int>(g_mergeEvents.size());
-        while (state.readPosition < state.endPosition) {
+        // Bytes after the track's End of Track, up to its chunk's end, are no events of it.
+        ScanResult scanned = ScanResult::Skipped;
+        while (state.readPosition < state.endPosition && scanned != ScanResult::TrackEnded) {
             if (!ReadTrackDelta(track)) return Refuse(BadTrackLayout);
-            if (ReadTrackEvent(track) == ScanResult::Refused) return Refuse(BadTrackLayout);
+            scanned = ReadTrackEvent(track);
+            if (scanned == ScanResult::Refused) return Refuse(BadTrackLayout);
         }
         state.endEvent = static_cast<int>(g_mergeEvents.size());
     }

@@ -359,6 +359,39 @@ TEST(MidiSong, FormatOneIsMergedThenParsed)
     EXPECT_TRUE(window.Messages().empty());
 }
 
+// A track ends at its End of Track: what some programs write after it, up to the chunk's
+// end or the file's, is neither parsed nor reported, in a file of one track or of several.
+TEST(MidiSong, BytesAfterEndOfTrackAreNoEvents)
+{
+    const SmfBytes notes = {
+        0x00, 0x90, 0x3C, 0x40,   // delta 0, note on
+        0x83, 0x60, 0x3C, 0x00,   // delta 480, running status: note off
+    };
+    const SmfBytes padding = {0x00, 0x00, 0x00, 0x00};
+    struct Case {
+        const char* name;
+        SmfBytes file;
+    };
+    const Case cases[] = {
+        {"format 0, four zero bytes", SmfFile(0, 480, {Join({notes, EndOfTrack, padding})})},
+        {"format 0, a stray event and a second chunk",
+         Join({SmfFile(0, 480, {Join({notes, EndOfTrack, {0x00, 0x91, 0x40, 0x40}})}), TrackChunk(notes)})},
+        {"format 1, four zero bytes in each track",
+         SmfFile(1, 480, {Join({notes, EndOfTrack, padding}), Join({EndOfTrack, padding})})},
+    };
+    for (const Case& padded : cases) {
+        SCOPED_TRACE(padded.name);
+        RecordingWindow window;
+        auto song = LoadSong(padded.file);
+        ASSERT_NE(song->eventList, nullptr);
+        std::vector<int> kinds;
+        for (const CMidiEvent& event : song->eventList->events) kinds.push_back(event.kind);
+        EXPECT_EQ(kinds, (std::vector<int>{0x90, 0x90, 0xFF}));
+        EXPECT_TRUE(song->eventList->events.back().IsEndOfTrack());
+        EXPECT_TRUE(window.Messages().empty());
+    }
+}
+
 TEST(MidiSong, TrimLeadingDeltasZeroesEverythingBeforeTheFirstNoteOn)
 {
     auto song = LoadTrack({0x10, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // tempo at 16
