@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How soon a stop ends a song in a 900 s rest: the time from StopPlayback to the pending
-// firing that ends the song, and to StopPlayback's return (the closing GM System On, reset
-// and close come at the play loop's next one-second poll), over stops at spread points of
-// that poll. Aims: the firing within 100 ms, the whole stop within 1.1 s.
+// How soon a stop ends a song in a 900 s rest: the time from StopPlayback to the song's
+// end, and to StopPlayback's return (after the closing GM System On, reset and close), over
+// stops at spread points of the rest. Aims: the song's end within 100 ms, the whole stop
+// within 1.1 s.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "playback/MidiOutput.h"
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
 #include "tests/support/SmfBytes.h"
@@ -62,9 +63,10 @@ void StopLatency(benchmark::State& state)
             g_playThreadRunning = 1;
             std::thread player([&] {
                 PlayFileAt(song.c_str());
+                CloseMidiOut();
                 g_playThreadRunning = 0;
             });
-            // Into the rest, at a different point of the one-second poll each time.
+            // Into the rest, at a different point of a second each time.
             std::this_thread::sleep_for(std::chrono::milliseconds(200 + 1000 * stop / stops));
             Clock::time_point asked = Clock::now();
             Clock::time_point firedAt;

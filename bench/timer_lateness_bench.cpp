@@ -25,7 +25,7 @@ struct Wait {
     Clock::time_point firedAt;
 };
 
-void MarkFired(void* user)
+void MarkFired(unsigned int, void* user)
 {
     Wait* wait = static_cast<Wait*>(user);
     Clock::time_point now = Clock::now();

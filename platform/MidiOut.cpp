@@ -96,6 +96,14 @@ std::string ChosenMidiOutName()
     return chosen.empty() ? "synth" : chosen;
 }
 
+std::string ChosenMidiOutSetup()
+{
+    std::string setup = ChosenMidiOutName() + '\n' + ChosenSoundFont();
+    for (const std::string& driver : AudioDriverOrder())
+        setup += '\n' + driver;
+    return setup;
+}
+
 std::string MidiOutFailure()
 {
     std::lock_guard<std::mutex> guard(failureLock);

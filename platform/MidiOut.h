@@ -36,6 +36,10 @@ std::unique_ptr<MidiOut> OpenMidiOutDevice();
 // when neither is set).
 std::string ChosenMidiOutName();
 
+// All that the chosen device depends on: the output, the SoundFont and the audio drivers
+// chosen now. A device opened under another setup is not the one chosen.
+std::string ChosenMidiOutSetup();
+
 // Why the last MidiOutDeviceExists or OpenMidiOutDevice found no device, in Japanese for
 // the window; empty after one that found it.
 std::string MidiOutFailure();

@@ -73,7 +73,7 @@ void RunService()
         PendingTimer due = *earliest;
         earliest->id = 0;
         guard.unlock();
-        due.proc(due.user);
+        due.proc(due.id, due.user);
         guard.lock();
     }
 }
@@ -119,6 +119,18 @@ unsigned int SetOneShotTimerAt(long long deadline, TimerProc proc, void* user)
     slot->user = user;
     service.changed.notify_one();
     return slot->id;
+}
+
+bool KillOneShotTimer(unsigned int id)
+{
+    Service& service = TheService();
+    std::lock_guard<std::mutex> guard(service.lock);
+    for (PendingTimer& timer : service.timers)
+        if (id != 0 && timer.id == id) {
+            timer.id = 0;
+            return true;
+        }
+    return false;
 }
 
 void FireTimersNow()

@@ -3,7 +3,8 @@
 // on the service's own thread, at an absolute deadline on the monotonic clock.
 #pragma once
 
-using TimerProc = void (*)(void* user);
+// id: the firing timer's, as SetOneShotTimerAt gave it.
+using TimerProc = void (*)(unsigned int id, void* user);
 
 constexpr int TimerMinimumPeriod = 1;              // milliseconds: the shortest wait worth asking
 constexpr long long TimerMaximumDelay = 1000000;   // milliseconds ahead, as the system timers accept
@@ -17,6 +18,10 @@ long long TimerNow();
 // nonzero identifier, or 0 when refused: a deadline more than TimerMaximumDelay ahead,
 // every slot taken, or the service stopped.
 unsigned int SetOneShotTimerAt(long long deadline, TimerProc proc, void* user);
+
+// Disarms the timer id before it fires; false when it is not pending (it has fired, or
+// its procedure is being called now).
+bool KillOneShotTimer(unsigned int id);
 
 // Makes every pending timer due now.
 void FireTimersNow();

@@ -32,6 +32,16 @@ void Window::ReplaceList(int control, std::vector<std::string> lines)
         AddListLine(control, line);
 }
 
+void Window::ShowMessageWithoutWaiting(const std::string& text)
+{
+    ShowMessage(text);
+}
+
+std::vector<int> Window::HiddenLines(int)
+{
+    return {};
+}
+
 void Window::ShowStatusAndMessage(const std::string& status, const std::string& text)
 {
     SetText(IDC_STATUS, status);

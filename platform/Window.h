@@ -39,9 +39,15 @@ public:
     // per line.
     virtual void ReplaceList(int control, std::vector<std::string> lines);
     virtual int SelectedIndex(int control) = 0;                          // -1 when nothing is selected
+    // The lines of a list box hidden from view (by a filter), in increasing order; none by
+    // default.
+    virtual std::vector<int> HiddenLines(int control);
     virtual bool IsChecked(int control) = 0;
     virtual void SetChecked(int control, bool checked) = 0;
     virtual void ShowMessage(const std::string& text) = 0;               // a modal box; returns once dismissed
+    // A box the caller does not wait on; by default ShowMessage, for windows whose boxes
+    // never wait.
+    virtual void ShowMessageWithoutWaiting(const std::string& text);
     // A final status and the box that says how it came about: by default the status first,
     // so that it stands behind the box.
     virtual void ShowStatusAndMessage(const std::string& status, const std::string& text);

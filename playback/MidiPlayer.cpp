@@ -2,50 +2,18 @@
 #include "playback/MidiPlayer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "collect/SavedNames.h"
+#include "playback/ControllerChase.h"
+#include "playback/MidiOutput.h"
 #include "playback/MidiSong.h"
 #include "playback/PlayLoop.h"
 #include "playback/TickClock.h"
-#include "platform/MidiOut.h"
 #include "platform/TimerService.h"
-#include "platform/Window.h"
 #include "textutil/ShowError.h"
 
 std::atomic<int> g_songPlaying{0};
-MidiOut* g_midiOut = nullptr;
-
-namespace {
-
-// The play thread opens and closes the device while the timer thread sends through it
-// (and at shutdown the window's thread may close it): every use holds this lock.
-std::mutex deviceLock;
-
-const unsigned char gmSystemOn[] = {
-    0xF0,                           // exclusive
-    0x7E, 0x7F, 0x09, 0x01, 0xF7,   // non-real-time, all devices, GM System On, end
-};
-
-std::uint32_t ShortWord(int status, int first, int second)
-{
-    return static_cast<std::uint32_t>(status & 0xFF) | static_cast<std::uint32_t>(first & 0xFF) << 8 |
-           static_cast<std::uint32_t>(second & 0xFF) << 16;
-}
-
-// A short message's result is not looked at: playback goes on whatever the device says.
-void SendShortWord(std::uint32_t word)
-{
-    std::lock_guard<std::mutex> guard(deviceLock);
-    if (g_midiOut)
-        g_midiOut->SendShort(word);
-}
-
-}  // namespace
 
 int PlayFile(const char* name)
 {
@@ -57,7 +25,9 @@ int PlayFile(const char* name)
 int PlayFileAt(const char* path)
 {
     g_songPlaying = 1;
-    return PlaySong(ReadMidiFile(path));
+    int result = PlaySong(ReadMidiFile(path));
+    g_songPlaying = 0;
+    return result;
 }
 
 std::unique_ptr<CMidiSong> LoadSongToPlay(MidiFileBytes file)
@@ -72,202 +42,282 @@ std::unique_ptr<CMidiSong> LoadSongToPlay(MidiFileBytes file)
 
 int PlaySong(MidiFileBytes file)
 {
-    if (!OpenMidiOut())
+    if (!ReadyMidiOut())
         return NoMidiOutput;
     SendGmSystemOn();
     std::unique_ptr<CMidiSong> song = LoadSongToPlay(std::move(file));
-    if (!song) {
-        CloseMidiOut();
+    if (!song)
         return SongUnplayable;
-    }
-    CMidiPlayer player(song.release());
-    while (g_songPlaying == 1)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    CMidiPlayer& player = ThePlayer();
+    player.Play(std::move(song));
     SendGmSystemOn();
-    CloseMidiOut();
-    if (player.timerRefused == 1)
+    if (player.TimerRefused())
         ShowError(100);
     return SongPlayed;
 }
 
-// What failed is kept for the message that ends playback (MidiOutFailure).
-bool OpenMidiOut()
-{
-    return MidiOutDeviceExists() && UseMidiOut(OpenMidiOutDevice());
-}
-
-bool UseMidiOut(std::unique_ptr<MidiOut> device)
-{
-    if (!device)
-        return false;
-    std::lock_guard<std::mutex> guard(deviceLock);
-    g_midiOut = device.release();
-    return true;
-}
-
-void CloseMidiOut()
-{
-    std::unique_ptr<MidiOut> device;
-    int reset = 0;
-    int closed = 0;
-    {
-        std::lock_guard<std::mutex> guard(deviceLock);
-        if (!g_midiOut)
-            return;
-        device.reset(g_midiOut);
-        g_midiOut = nullptr;
-        reset = device->Reset();
-        closed = device->Close();
-    }
-    if (!reset)
-        ShowError(0);
-    if (!closed)
-        ShowError(0);
-}
-
-void SendNoteOn(int note, int velocity, int channel)
-{
-    SendShortWord(ShortWord(0x90 + (channel & 0xFF), note, velocity));
-}
-
-void SendNoteOff(int note, int channel)
-{
-    SendShortWord(ShortWord(0x80 + (channel & 0xFF), note, 0));
-}
-
-void SendProgramChange(int program, int channel)
-{
-    SendShortWord(ShortWord(0xC0 + (channel & 0xFF), program, 0));
-}
-
-void SendShortBytes(int status, int first, int second)
-{
-    SendShortWord(ShortWord(status, first, second));
-}
-
-void SendSysEx(int length, const unsigned char* data)
-{
-    int sent = 0;
-    if (length >= 1) {
-        std::lock_guard<std::mutex> guard(deviceLock);
-        sent = g_midiOut && g_midiOut->SendLong(data, length);
-    }
-    if (!sent)
-        ActiveWindow().Beep(1000, 1000);
-}
-
-void SetMidiOutDueTime(long long dueTime)
-{
-    std::lock_guard<std::mutex> guard(deviceLock);
-    if (g_midiOut)
-        g_midiOut->SetDueTime(dueTime);
-}
-
-void SendGmSystemOn()
-{
-    SendSysEx(sizeof gmSystemOn, gmSystemOn);
-}
-
-void SendEventMessage(const CMidiEvent* event)
-{
-    switch (event->kind) {
-    case 0x80: SendNoteOff(event->note, event->channel); break;
-    case 0x90: SendNoteOn(event->note, event->velocity, event->channel); break;
-    case 0xA0:
-    case 0xB0:
-    case 0xE0: SendShortBytes(event->data[0], event->data[1], event->data[2]); break;
-    case 0xC0: SendProgramChange(event->program, event->channel); break;
-    case 0xD0: SendShortBytes(event->data[0], event->data[1], 0); break;
-    case 0xF0:
-    case 0xF7: SendSysEx(event->dataSize, event->data); break;
-    default: break;
-    }
-}
-
 namespace {
 
-// A stop that came while a firing was sending found no timer to fire; the one armed
-// after it must not wait out a rest either.
-bool ArmFiring(CMidiPlayer* player, long long deadline)
-{
-    if (SetOneShotTimerAt(deadline, PlayerTimerProc, player) == 0)
-        return false;
-    if (g_playing == 0)
-        FireTimersNow();
-    return true;
-}
-
 // Events due in one millisecond of the song go out in one firing.
-bool DueInOneMillisecond(const CMidiEvent* first, const CMidiEvent* second)
+bool DueInOneMillisecond(const CMidiEvent& first, long long secondTime)
 {
-    return first->time / 1000000 == second->time / 1000000;
+    return first.time / 1000000 == secondTime / 1000000;
 }
 
-std::uint32_t FirstTickMilliseconds(const CMidiSong& song)
+// One tick at the song's first tempo, in whole milliseconds, at least the timer's minimum:
+// the wait before its time 0.
+long long FirstPeriodMilliseconds(const CMidiSong& song)
 {
     TickClock clock(song.division);
     clock.SetTempo(song.eventList->tempo);
     clock.Advance(1);
-    return static_cast<std::uint32_t>(std::min<long long>(clock.Nanoseconds() / 1000000, TimerMaximumDelay));
+    return std::clamp<long long>(clock.Nanoseconds() / 1000000, TimerMinimumPeriod, TimerMaximumDelay);
 }
 
 }  // namespace
 
-CMidiPlayer::CMidiPlayer(CMidiSong* playedSong) : song(playedSong), period(0), startTime(0)
+CMidiPlayer& ThePlayer()
 {
-    period = std::max<std::uint32_t>(FirstTickMilliseconds(*song), TimerMinimumPeriod);
-    startTime = TimerNow() + 1000LL * period;
+    static CMidiPlayer* player = new CMidiPlayer;
+    return *player;
+}
+
+void PlayerTimerProc(unsigned int timer, void* user)
+{
+    static_cast<CMidiPlayer*>(user)->Fire(timer);
+}
+
+void CMidiPlayer::BeginEntry(const PlayEntry& entry)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    entry_ = entry;
+    entryOpen_ = true;
+    entryPlayed_ = false;
+    ++entries_;
+}
+
+int CMidiPlayer::EndEntry()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    entryOpen_ = false;
+    return std::exchange(skip_, 0);
+}
+
+void CMidiPlayer::EndLoop()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    entry_ = PlayEntry();
+    entryOpen_ = false;
+    skip_ = 0;
+    endAtStart_ = -1;
+}
+
+// The first event goes out one period after the start, whatever its delta.
+void CMidiPlayer::Play(std::unique_ptr<CMidiSong> song)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    timerRefused_ = false;
+    paused_ = false;
+    if (entryOpen_ && endAtStart_ == entries_) {
+        entryPlayed_ = true;
+        return;
+    }
+    song_ = std::move(song);
     g_songPlaying = 1;
-    if (!ArmFiring(this, startTime)) {
-        ShowError(100);
+    startTime_ = TimerNow() + 1000 * FirstPeriodMilliseconds(*song_);
+    if (!ArmFor(0)) {
+        timerRefused_ = true;
+        EndSong();
+    }
+    songEnded_.wait(guard, [this] { return !song_; });
+}
+
+bool CMidiPlayer::TimerRefused() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return timerRefused_;
+}
+
+void CMidiPlayer::Pause()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!song_ || paused_)
+        return;
+    const long long now = TimerNow();
+    pausedAt_ = PositionAt(now);
+    paused_ = true;
+    Disarm();
+    SetMidiOutDueTime(now);
+    SendSilence();
+    if (entryOpen_)
+        ShowPaused(entry_.name);
+}
+
+void CMidiPlayer::Resume()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!song_ || !paused_)
+        return;
+    const long long now = TimerNow();
+    paused_ = false;
+    startTime_ = now - pausedAt_;
+    SetMidiOutDueTime(now);
+    const CEventList& list = *song_->eventList;
+    ControllerChase(list, list.playPosition).SendSustain();
+    if (entryOpen_)
+        ShowNowPlaying(entry_.name);
+    if (!ArmFor(list.playPosition)) {
+        timerRefused_ = true;
         EndSong();
     }
 }
 
-int CMidiPlayer::SendEvent(const CMidiEvent* event)
+// The output is silenced and reset to where the song started from, then given what the
+// song has set by the time sought; the events from there keep their times on the tempo map.
+bool CMidiPlayer::Seek(long long microseconds)
 {
-    SetMidiOutDueTime(FiringTime(event));
-    SendEventMessage(event);
-    CEventList* list = song->eventList;
-    ++list->playPosition;
-    return list->playPosition < list->Count() ? list->events[list->playPosition].delta : -1;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!song_)
+        return true;
+    if (microseconds >= Length())
+        return false;
+    const long long target = std::max(0LL, microseconds);
+    CEventList& list = *song_->eventList;
+    auto first = std::lower_bound(list.events.begin(), list.events.end(), target * 1000,
+                                  [](const CMidiEvent& event, long long time) { return event.time < time; });
+    const int index = static_cast<int>(first - list.events.begin());
+    Disarm();
+    const long long now = TimerNow();
+    SetMidiOutDueTime(now);
+    SendSilence();
+    SendGmSystemOn();
+    ControllerChase(list, index).Send();
+    list.playPosition = index;
+    ++jumps_;
+    if (paused_) {
+        pausedAt_ = target;
+        return true;
+    }
+    startTime_ = now - target;
+    if (!ArmFor(index)) {
+        timerRefused_ = true;
+        EndSong();
+    }
+    return true;
 }
 
-long long CMidiPlayer::FiringTime(const CMidiEvent* event) const
+// A skip between two entries leaves the next one; one after the entry's song has ended
+// only sets the step from it.
+void CMidiPlayer::Skip(int step)
 {
-    return startTime + event->time / 1000;
+    std::lock_guard<std::mutex> guard(lock_);
+    skip_ += step;
+    if (song_)
+        EndSong();
+    else if (!entryOpen_)
+        endAtStart_ = entries_ + 1;
+    else if (!entryPlayed_)
+        endAtStart_ = entries_;
 }
 
-void CMidiPlayer::EndSong()
+void CMidiPlayer::End()
 {
-    delete song;
-    song = nullptr;
-    g_songPlaying = 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (song_)
+        EndSong();
+}
+
+NowPlaying CMidiPlayer::Now() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    NowPlaying now;
+    if (g_playing == 1)
+        now.state = song_ && paused_ ? PlayState::Paused : PlayState::Playing;
+    now.entry = entry_;
+    if (song_) {
+        now.position = PositionAt(TimerNow());
+        now.length = Length();
+    }
+    now.jumps = jumps_;
+    return now;
+}
+
+long long CMidiPlayer::StartTime() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return startTime_;
 }
 
 // Each firing comes at the exact time of the event it was armed for and sends it, the
 // later ones due in the same millisecond of the song, and every one due by the time it
 // has sent them, so a firing that comes late catches up; then it arms for the next event.
-void PlayerTimerProc(void* user)
+// A firing disarmed meanwhile (a pause, a jump, the song's end) passes.
+void CMidiPlayer::Fire(unsigned int timer)
 {
-    CMidiPlayer* player = static_cast<CMidiPlayer*>(user);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (timer != armed_ || !song_)
+        return;
+    armed_ = 0;
     if (g_playing == 0) {
-        player->EndSong();
+        EndSong();
         return;
     }
-    CEventList* list = player->song->eventList;
-    const CMidiEvent* armedFor = &list->events[list->playPosition];
-    int delta = 0;
+    CEventList& list = *song_->eventList;
+    const long long armedTime = list.events[list.playPosition].time;
+    int& position = list.playPosition;
     do {
-        delta = player->SendEvent(&list->events[list->playPosition]);
-    } while (delta >= 0 && (DueInOneMillisecond(&list->events[list->playPosition], armedFor) ||
-                            player->FiringTime(&list->events[list->playPosition]) <= TimerNow()));
-    if (delta < 0) {
-        player->EndSong();
+        SetMidiOutDueTime(FiringTime(position));
+        SendEventMessage(&list.events[position]);
+        ++position;
+    } while (position < list.Count() &&
+             (DueInOneMillisecond(list.events[position], armedTime) || FiringTime(position) <= TimerNow()));
+    if (position >= list.Count()) {
+        EndSong();
         return;
     }
-    if (!ArmFiring(player, player->FiringTime(&list->events[list->playPosition]))) {
-        player->timerRefused = 1;
-        player->EndSong();
+    if (!ArmFor(position)) {
+        timerRefused_ = true;
+        EndSong();
     }
+}
+
+long long CMidiPlayer::PositionAt(long long now) const
+{
+    if (paused_)
+        return pausedAt_;
+    return std::clamp(now - startTime_, 0LL, Length());
+}
+
+long long CMidiPlayer::Length() const
+{
+    return song_->eventList->events.back().time / 1000;
+}
+
+long long CMidiPlayer::FiringTime(int index) const
+{
+    return startTime_ + song_->eventList->events[index].time / 1000;
+}
+
+bool CMidiPlayer::ArmFor(int index)
+{
+    armed_ = SetOneShotTimerAt(FiringTime(index), PlayerTimerProc, this);
+    return armed_ != 0;
+}
+
+void CMidiPlayer::Disarm()
+{
+    if (armed_ != 0)
+        KillOneShotTimer(armed_);
+    armed_ = 0;
+}
+
+// The song's end wakes the play thread waiting in Play.
+void CMidiPlayer::EndSong()
+{
+    Disarm();
+    song_.reset();
+    paused_ = false;
+    entryPlayed_ = true;
+    g_songPlaying = 0;
+    songEnded_.notify_all();
 }

@@ -3,6 +3,12 @@
 
 #include "platform/Window.h"
 
+namespace {
+
+thread_local MessageReport threadReport = nullptr;
+
+}  // namespace
+
 const char* ErrorText(int code)
 {
     switch (code) {
@@ -19,6 +25,19 @@ const char* ErrorText(int code)
 
 int ShowError(int code)
 {
-    ActiveWindow().ShowMessage(ErrorText(code));
+    ShowMessageText(ErrorText(code));
     return 1;
+}
+
+void ShowMessageText(const std::string& text)
+{
+    if (threadReport)
+        threadReport(text);
+    else
+        ActiveWindow().ShowMessage(text);
+}
+
+void SetThreadMessageReport(MessageReport report)
+{
+    threadReport = report;
 }

@@ -13,7 +13,6 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/Interrupts.h"
-#include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
 
 namespace {
@@ -31,31 +30,9 @@ const char usageText[] =
 const std::vector<CliOption> playOptions = {{"loop", 0, nullptr}};
 
 struct PlayRequest {
-    std::vector<std::string> names;   // paths as given: absolute, or from the working directory
+    std::vector<PlayedFile> files;   // paths as given: absolute, or from the working directory
     bool loop = false;
 };
-
-// The console's play thread: the named files in turn, wrapping round only with --loop.
-// Sets *ended when playback ended for want of an output or of a playable file.
-void PlayNamedFiles(const PlayRequest& request, bool* ended)
-{
-    std::size_t index = 0;
-    int unplayableInARow = 0;
-    const int roundSize = static_cast<int>(request.names.size());
-    while (g_playing == 1) {
-        ShowNowPlaying(request.names[index].c_str());
-        if (!PlaybackGoesOn(PlayFileAt(request.names[index].c_str()), roundSize, &unplayableInARow)) {
-            *ended = true;
-            break;
-        }
-        if (++index == request.names.size()) {
-            if (!request.loop)
-                break;
-            index = 0;
-        }
-    }
-    g_playThreadRunning = 0;
-}
 
 constexpr int WaitPollMilliseconds = 100;
 
@@ -80,7 +57,8 @@ int RunPlayCommand(int argc, char** argv)
         return UsageError("no FILE given", usageText);
     PlayRequest request;
     request.loop = !arguments.given.empty();
-    request.names.assign(arguments.operands.begin(), arguments.operands.end() - 1);
+    for (auto operand = arguments.operands.begin(); operand != arguments.operands.end() - 1; ++operand)
+        request.files.push_back({*operand, *operand});
     BlockInterrupts();
 
     ConsoleWindow window;
@@ -89,7 +67,7 @@ int RunPlayCommand(int argc, char** argv)
     g_playing = 1;
     g_playThreadRunning = 1;
     bool ended = false;
-    std::thread player(PlayNamedFiles, std::cref(request), &ended);
+    std::thread player([&] { ended = PlayFiles(request.files, request.loop); });
     WaitForEndOrInterrupt();
     player.join();
     EndWorkers();

@@ -13,6 +13,7 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/ConsoleWindow.h"
 #include "app/cli/WavFile.h"
+#include "playback/MidiOutput.h"
 #include "playback/MidiPlayer.h"
 #include "playback/MidiSong.h"
 #include "platform/FluidSynthOutput.h"

@@ -84,8 +84,9 @@ TEST_F(CliPlay, PlaysAbsolutePathsAndPathsWithDirectories)
 }
 
 // A name that does not open, one that is no regular file (here a FIFO nobody writes,
-// which an ordinary open would wait on for ever) and a file over 16 MiB each show the two
-// messages of a file that cannot be read, and the next file plays.
+// which an ordinary open would wait on for ever) and a file over 16 MiB each show the
+// message of a file that cannot be read, once (the reader's and the loader's are the same
+// text), and the next file plays.
 TEST_F(CliPlay, FilesThatCannotBeReadShowTheirMessagesAndTheNextPlays)
 {
     ASSERT_EQ(mkfifo(directory.File("0001_fifo.mid").c_str(), 0600), 0);
@@ -95,7 +96,7 @@ TEST_F(CliPlay, FilesThatCannotBeReadShowTheirMessagesAndTheNextPlays)
     CliProcess command({"play", "0000_missing.mid", "0001_fifo.mid", "0002_large.mid", "0003_b.mid"});
     ASSERT_TRUE(command.Started());
     EXPECT_EQ(command.Finish(), 0);
-    const std::string cannotBeRead = "message: エラーが起きました。\nmessage: エラーが起きました。\n";
+    const std::string cannotBeRead = "message: エラーが起きました。\n";
     EXPECT_EQ(command.Output(), "play-status: 0000_missing.midを演奏中です。\n" + cannotBeRead +
                                     "play-status: 0001_fifo.midを演奏中です。\n" + cannotBeRead +
                                     "play-status: 0002_large.midを演奏中です。\n" + cannotBeRead +

@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/Commands.h"
 #include "collect/FoundList.h"
 #include "crawler/CrawlLists.h"
+#include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
 #include "platform/SoundSettings.h"
 #include "support/PlaybackFixture.h"
@@ -177,16 +179,15 @@ TEST_F(PlayLoopTest, AKeptSettingThatNoLongerWorksEndsPlaybackPointingToTheSetti
               0u) << said;
 }
 
-TEST_F(PlayLoopTest, FilesThatFailAloneHaveTheirMessagesAndARoundOfThemEndsPlayback)
+TEST_F(PlayLoopTest, FilesThatFailAloneHaveTheirMessageOnceALoopAndARoundOfThemEndsPlayback)
 {
     AddFoundFile("a.mid", notAMidiFile);
     AddFoundSong("b.mid", shortSong);
     window_.Select(IDC_FOUND_LIST, 0);
     PlayOrStopPlayback();
-    ASSERT_TRUE(WaitForPlayStatusTexts(3));   // a, b and a again: the loop goes on
+    ASSERT_TRUE(WaitForPlayStatusTexts(5));   // a, b, a, b, a: the loop goes on
     PlayOrStopPlayback();
-    for (const std::string& message : window_.Messages())
-        EXPECT_EQ(message, genericError);
+    EXPECT_EQ(window_.Messages(), std::vector<std::string>{genericError});   // a's, once
 
     AddFoundFile("c.mid", notAMidiFile);
     RecordingWindow window;
@@ -198,8 +199,88 @@ TEST_F(PlayLoopTest, FilesThatFailAloneHaveTheirMessagesAndARoundOfThemEndsPlayb
     EXPECT_EQ(window.TextsSet(IDC_PLAY_STATUS),
               (std::vector<std::string>{"0002_c.midを演奏中です。", "0000_a.midを演奏中です。", "0001_b.midを演奏中です。"}));
     std::vector<std::string> messages = window.Messages();
-    ASSERT_EQ(messages.size(), 5u);   // one for each corrupt file, two for the missing one, then the end
+    ASSERT_EQ(messages.size(), 4u);   // one for each file, then the end
     EXPECT_EQ(messages.back(), "演奏できるファイルがひとつもありませんでした。演奏を終了します。");
+    for (const RecordingWindow::Call& call : window.Calls())
+        EXPECT_NE(call.kind, "ShowMessage") << call.text;   // none the play thread waits on
+}
+
+// From the entry playing, whatever the selection, through the entries shown; a song
+// paused goes and the next plays.
+TEST_F(PlayLoopTest, NextAndPreviousStepThroughTheShownEntriesWrappingRound)
+{
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid", "e.mid"})
+        AddFoundSong(name, NoteRestNote(4800));   // 5 s each
+    window_.Hide(IDC_FOUND_LIST, {1, 3});
+    window_.Select(IDC_FOUND_LIST, 2);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForPlayStatusTexts(1));
+    window_.Select(IDC_FOUND_LIST, 1);
+    const std::vector<void (*)()> steps = {NextSong, NextSong, PreviousSong, PreviousSong, PreviousSong};
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        ASSERT_TRUE(window_.WaitFor([] { return ThePlayer().Now().length > 0; }));
+        if (step == 2)
+            PausePlayback();
+        const std::size_t texts = window_.TextsSet(IDC_PLAY_STATUS).size();
+        steps[step]();
+        ASSERT_TRUE(WaitForPlayStatusTexts(texts + 1));
+    }
+    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS),
+              (std::vector<std::string>{"0002_c.midを演奏中です。", "0004_e.midを演奏中です。", "0000_a.midを演奏中です。",
+                                        "0000_a.midを一時停止中です。", "0004_e.midを演奏中です。",
+                                        "0002_c.midを演奏中です。", "0000_a.midを演奏中です。"}));
+    ASSERT_TRUE(window_.WaitFor([] { return ThePlayer().Now().length > 0; }));
+    const NowPlaying now = ThePlayer().Now();
+    EXPECT_EQ(now.state, PlayState::Playing);
+    EXPECT_EQ(now.entry.foundIndex, 0);
+    EXPECT_EQ(now.entry.number, 0);
+    EXPECT_EQ(now.entry.path, directory_.File("0000_a.mid"));
+    EXPECT_EQ(LoggedOperations(log_).front(), "open");
+}
+
+// Files named to the loop, not found ones: each once in turn, then playback ends; they
+// join neither the found list nor the catalogue.
+TEST_F(PlayLoopTest, OpenedFilesPlayInTurnOnceEachThenPlaybackEnds)
+{
+    WriteFileBytes(directory_.File("x.mid"), SmfFile(0, 480, {shortSong}));
+    WriteFileBytes(directory_.File("y.mid"), SmfFile(0, 480, {{0x00, 0x90, 0x3E, 0x64, 0x00, 0xFF, 0x2F, 0x00}}));
+    StartPlayingFiles({{directory_.File("x.mid"), "x.mid"}, {directory_.File("y.mid"), "y.mid"}});
+    ASSERT_TRUE(window_.WaitFor([] { return g_playThreadRunning == 0; }));
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_EQ(window_.TextsSet(IDC_PLAY_STATUS),
+              (std::vector<std::string>{"x.midを演奏中です。", "y.midを演奏中です。"}));
+    const std::vector<std::string> operations = LoggedOperations(log_);
+    EXPECT_EQ(LinesStartingWith(ReadMidiLog(log_), "short 9").size(), 2u);
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "open"), 1);
+    EXPECT_EQ(operations.back(), "close");
+    EXPECT_EQ(FoundCount, 0);
+    EXPECT_EQ(DirectoryEntries(directory_.Path()), (std::vector<std::string>{"midi.log", "x.mid", "y.mid"}));
+    EXPECT_EQ(ThePlayer().Now().state, PlayState::Stopped);
+    EXPECT_EQ(ThePlayer().Now().entry.openedIndex, -1);
+}
+
+// The device opened for the first song serves the next ones; a choice changed meanwhile
+// takes over at the next song.
+TEST_F(PlayLoopTest, SongsFollowEachOtherOnOneOpenDeviceUntilTheChoiceChanges)
+{
+    AddFoundSong("a.mid", shortSong);
+    AddFoundSong("b.mid", NoteRestNote(480));
+    window_.Select(IDC_FOUND_LIST, 0);
+    PlayOrStopPlayback();
+    ASSERT_TRUE(WaitForPlayStatusTexts(3));
+    const std::string other = directory_.File("other.log");
+    UseLogOutput(other);
+    ASSERT_TRUE(window_.WaitFor([&] { return !LinesStartingWith(ReadMidiLog(other), "short 90").empty(); }));
+    PlayOrStopPlayback();
+
+    const std::vector<std::string> first = LoggedOperations(log_);
+    EXPECT_EQ(std::count(first.begin(), first.end(), "open"), 1);
+    EXPECT_EQ(std::count(first.begin(), first.end(), "close"), 1);
+    EXPECT_GE(LinesStartingWith(ReadMidiLog(log_), "short 90").size(), 3u);
+    EXPECT_EQ(first.back(), "close");
+    const std::vector<std::string> second = LoggedOperations(other);
+    EXPECT_EQ(second.front(), "open");
+    EXPECT_EQ(second.back(), "close");
 }
 
 class PlayLoopTiming : public PlayLoopTest {};
@@ -212,8 +293,8 @@ TEST_F(PlayLoopTiming, StopDuringAFifteenMinuteRestEndsItAtOnce)
     ASSERT_TRUE(WaitForLogged("short 90 3c"));
     Clock::time_point asked = Clock::now();
     PlayOrStopPlayback();
-    // The firing comes at once; the closing messages follow within the one-second poll.
-    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3));
+    // The song ends at once, and the device closes right after.
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
     EXPECT_EQ(g_playThreadRunning, 0);
 
     std::vector<std::string> operations = LoggedOperations(log_);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "playback/MidiOutput.h"
 #include "playback/MidiPlayer.h"
 #include "playback/PlayLoop.h"
 #include "platform/MidiOut.h"
@@ -32,11 +33,14 @@ protected:
         g_playing = 1;
     }
 
-    // Saves a format-0 file of track under name and plays it as the play thread would.
+    // Saves a format-0 file of track under name and plays it as the play thread would,
+    // closing the device after it as the loop does after its last song.
     int Play(int division, const SmfBytes& track, const char* name = "0000_song.mid")
     {
         WriteFileBytes(directory_.File(name), SmfFile(0, division, {track}));
-        return PlayFile(name);
+        int result = PlayFile(name);
+        CloseMidiOut();
+        return result;
     }
 
     std::vector<LogLine> Sent() { return ReadMidiLog(log_); }
@@ -389,6 +393,7 @@ TEST_F(PlayerTiming, ALargeFormatOneFilePlaysWhole)
     ASSERT_GT(events, 65536u);
     WriteFileBytes(directory_.File("0000_large.mid"), song.file);
     EXPECT_EQ(PlayFile("0000_large.mid"), 0);
+    CloseMidiOut();
 
     std::vector<std::vector<std::string>> sent(song.sent.size());
     std::vector<double> lateness;

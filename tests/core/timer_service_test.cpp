@@ -13,11 +13,13 @@ struct Firings {
     std::atomic<int> count{0};
     std::atomic<long long> last{0};   // TimerNow of the last firing
     std::atomic<std::thread::id> thread{std::thread::id()};
+    std::atomic<unsigned int> id{0};   // of the last firing's timer
 };
 
-void RecordFiring(void* user)
+void RecordFiring(unsigned int id, void* user)
 {
     Firings* firings = static_cast<Firings*>(user);
+    firings->id = id;
     firings->last = TimerNow();
     firings->thread = std::this_thread::get_id();
     ++firings->count;
@@ -74,6 +76,22 @@ TEST(TimerService, RefusesATimerWhenEverySlotIsTaken)
     EXPECT_NE(SetOneShotTimerAt(inAMinute, RecordFiring, &firings), 0u);
     FireTimersNow();
     EXPECT_TRUE(WaitForCount(firings, TimerSlots + 1, std::chrono::seconds(5)));
+}
+
+TEST(TimerService, AKilledTimerNeverFiresAndEachFiringNamesItsTimer)
+{
+    Firings firings;
+    unsigned int killed = SetOneShotTimerAt(TimerNow() + 20 * Millisecond, RecordFiring, &firings);
+    unsigned int kept = SetOneShotTimerAt(TimerNow() + 40 * Millisecond, RecordFiring, &firings);
+    ASSERT_NE(killed, 0u);
+    ASSERT_NE(kept, 0u);
+    EXPECT_TRUE(KillOneShotTimer(killed));
+    ASSERT_TRUE(WaitForCount(firings, 1, std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(firings.count, 1);
+    EXPECT_EQ(firings.id, kept);
+    EXPECT_FALSE(KillOneShotTimer(kept));     // it has fired
+    EXPECT_FALSE(KillOneShotTimer(killed));   // killed already
 }
 
 TEST(TimerService, FireTimersNowEndsALongWait)

@@ -71,6 +71,24 @@ void RecordingWindow::ShowMessage(const std::string& text)
     Record("ShowMessage", 0, text);
 }
 
+void RecordingWindow::ShowMessageWithoutWaiting(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    Record("ShowMessageWithoutWaiting", 0, text);
+}
+
+std::vector<int> RecordingWindow::HiddenLines(int control)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return hidden_[control];
+}
+
+void RecordingWindow::Hide(int control, std::vector<int> lines)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    hidden_[control] = std::move(lines);
+}
+
 void RecordingWindow::Beep(int frequency, int milliseconds)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -94,7 +112,7 @@ std::vector<std::string> RecordingWindow::Messages()
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<std::string> messages;
     for (const Call& call : calls_)
-        if (call.kind == "ShowMessage")
+        if (call.kind == "ShowMessage" || call.kind == "ShowMessageWithoutWaiting")
             messages.push_back(call.text);
     return messages;
 }

@@ -34,11 +34,15 @@ public:
     bool IsChecked(int control) override;
     void SetChecked(int control, bool checked) override;
     void ShowMessage(const std::string& text) override;
+    void ShowMessageWithoutWaiting(const std::string& text) override;
+    std::vector<int> HiddenLines(int control) override;
     void Beep(int frequency, int milliseconds) override;
 
     // Test side: state set up and read back.
     void Select(int control, int index);
+    void Hide(int control, std::vector<int> lines);   // in increasing order
     std::vector<std::string> Lines(int control);
+    // Every message, those that wait and those that do not (ShowMessageWithoutWaiting).
     std::vector<std::string> Messages();
     std::vector<std::string> TextsSet(int control);   // every text set on control, in order
     std::vector<Call> Calls();
@@ -56,6 +60,7 @@ private:
     std::map<int, std::string> texts_;
     std::map<int, std::vector<std::string>> lines_;
     std::map<int, int> selection_;
+    std::map<int, std::vector<int>> hidden_;
     std::map<int, bool> checked_;
     std::vector<Call> calls_;
 };
