@@ -26,6 +26,13 @@ enum : int {
     IDC_PLAY_STATUS = 1013,
     IDC_HELP_BUTTON = 1014,
     IDC_CHECK_URL = 1016,
+    IDC_FILTER_LABEL = 1017,
+    IDC_FILTER_EDIT = 1018,
+    IDC_PREVIOUS = 1019,
+    IDC_PAUSE = 1020,
+    IDC_NEXT = 1021,
+    IDC_POSITION = 1022,
+    IDC_PLAY_TIME = 1023,
 };
 
 class Window {

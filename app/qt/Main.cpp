@@ -42,6 +42,6 @@ int main(int argc, char** argv)
     }
     if (!app.EnterCollectionFolders(arguments.folders))
         return 1;
-    app.InitInstance();
+    app.InitInstance(arguments.files);
     return 0;
 }

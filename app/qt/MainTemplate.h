@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Template 102, the main window: its size and its controls in tab order, in dialog units.
+// Above the seed's controls a row holds the found list's filter, below them the player's
+// row; the seed's controls keep their places among themselves.
 #pragma once
 
 constexpr int MainTemplateWidth = 494;
-constexpr int MainTemplateHeight = 286;
+constexpr int MainTemplateHeight = 323;
 
 enum class ControlKind {
     DefaultButton,
@@ -15,6 +17,9 @@ enum class ControlKind {
     StockList,
     Label,          // centred, sunken
     CheckBox,
+    FilterEdit,     // an edit with a clear button
+    Slider,         // horizontal
+    TimeText,       // plain text, centred
 };
 
 struct ControlTemplate {
@@ -22,6 +27,7 @@ struct ControlTemplate {
     ControlKind kind;
     int x, y, width, height;
     const char* startUpText;   // null for the controls the program fills
+    const char* accessibleName = nullptr;   // for a control no caption names
 };
 
 extern const ControlTemplate MainTemplate[];

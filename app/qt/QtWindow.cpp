@@ -243,6 +243,18 @@ int QtWindow::SelectedIndex(int control)
     return index;
 }
 
+std::vector<int> QtWindow::HiddenLines(int control)
+{
+    std::vector<int> hidden;
+    Serve([&] {
+        if (auto* list = qobject_cast<QListWidget*>(Control(control)))
+            for (int row = 0; row < list->count(); ++row)
+                if (list->isRowHidden(row))
+                    hidden.push_back(row);
+    });
+    return hidden;
+}
+
 bool QtWindow::IsChecked(int control)
 {
     bool checked = false;
@@ -283,6 +295,28 @@ void QtWindow::ShowMessage(const std::string& text)
         if (waiting)
             QApplication::restoreOverrideCursor();
     });
+}
+
+void QtWindow::ShowMessageWithoutWaiting(const std::string& text)
+{
+    auto show = [this, text] {
+        ShowPending();
+        if (messageHook_) {
+            const MessageHook hook = messageHook_;
+            hook(text);
+            return;
+        }
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Tunehound"), FromUtf8(text),
+                                    QMessageBox::Ok, dialog_->isVisible() ? dialog_ : nullptr);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    };
+    if (OnDialogThread())
+        show();
+    else
+        QMetaObject::invokeMethod(dialog_, show, Qt::QueuedConnection);
 }
 
 // The beep comes from the timer's thread, which must not wait on the window: it is

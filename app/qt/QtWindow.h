@@ -5,7 +5,8 @@
 // costs one redraw and a page text overwritten meanwhile is never decoded. Reads,
 // SetChecked and message boxes run on the dialog's thread once every earlier write is
 // shown; from a worker they block until that thread has served them. Writes made on the
-// dialog's thread show at once. Only the beep is posted without waiting.
+// dialog's thread show at once. Only the beep and the boxes that do not wait are posted
+// without waiting.
 #pragma once
 
 #include <QByteArray>
@@ -40,9 +41,13 @@ public:
     void AddListLine(int control, const std::string& text) override;
     void ReplaceList(int control, std::vector<std::string> lines) override;
     int SelectedIndex(int control) override;
+    std::vector<int> HiddenLines(int control) override;
     bool IsChecked(int control) override;
     void SetChecked(int control, bool checked) override;
     void ShowMessage(const std::string& text) override;
+    // A box of its own that leaves the dialog and the caller free, shown once every
+    // earlier write is; from a worker it is posted and the worker goes on at once.
+    void ShowMessageWithoutWaiting(const std::string& text) override;
     void Beep(int frequency, int milliseconds) override;
 
     // On the dialog's thread: shows the wait cursor and serves every event but user input

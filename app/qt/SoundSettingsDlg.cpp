@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <algorithm>
-#include <cmath>
 
 #include "app/SoundChoices.h"
 #include "app/qt/DialogUnits.h"
@@ -52,15 +50,6 @@ QLabel* AddNote(QWidget* dialog, const char* name, const std::string& text, cons
     note->setWordWrap(true);
     note->setVisible(!text.empty());
     return note;
-}
-
-int VolumePercent(double gain)
-{
-    if (!IsSynthGain(gain))
-        return 100;
-    const long percent = std::lround(gain / DefaultSynthGain * 100);
-    return static_cast<int>(
-        std::clamp<long>(percent, CSoundSettingsDlg::LeastVolume, CSoundSettingsDlg::MostVolume));
 }
 
 QString PercentText(int percent)
@@ -143,7 +132,7 @@ SoundSettings CSoundSettingsDlg::Shown() const
     shown.output = output_->currentData().toString().toStdString();
     shown.soundFont = QFile::encodeName(soundFont_->text()).toStdString();
     shown.audioDriver = audioDriver_->currentData().toString().toStdString();
-    shown.gain = DefaultSynthGain * volume_->value() / 100;
+    shown.gain = VolumeGain(volume_->value());
     return shown;
 }
 

@@ -26,10 +26,6 @@ public:
 
     SoundSettings Shown() const;   // the choices as the controls show them
 
-    // The volume slider's range, in percent of the default gain.
-    static constexpr int LeastVolume = 5;
-    static constexpr int MostVolume = 400;
-
 private:
     void CreateControls(SequencerPorts& ports, const SoundSettings& kept);
     void OnBrowse();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/CollectionFolder.h"
+#include "app/qt/OpenedFiles.h"
 #include "app/qt/TunehoundDlg.h"
 
 // The window speaks Japanese whatever the desktop's language, so the toolkit's own
@@ -42,9 +43,10 @@ bool CTunehoundApp::EnterCollectionFolders(const QStringList& folders)
     return true;
 }
 
-bool CTunehoundApp::InitInstance()
+bool CTunehoundApp::InitInstance(const QStringList& files)
 {
     CTunehoundDlg dialog;
+    PlayOpenedFiles(files);
     dialog.exec();
     return false;
 }

@@ -16,8 +16,9 @@ public:
     // directory; false, once the user has been told why, when one cannot be.
     bool EnterCollectionFolders(const QStringList& folders);
 
-    // Runs the main dialog to its end; false, as there is nothing left to run after it.
-    bool InitInstance();
+    // Runs the main dialog to its end, playing files (paths) first; false, as there is
+    // nothing left to run after it.
+    bool InitInstance(const QStringList& files);
 
 private:
     QTranslator qtTranslator_;

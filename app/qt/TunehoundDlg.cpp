@@ -13,13 +13,18 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 
 #include "app/Commands.h"
 #include "app/Lifecycle.h"
 #include "app/qt/AboutDlg.h"
 #include "app/qt/DialogUnits.h"
+#include "app/qt/FoundListFilter.h"
 #include "app/qt/HelpPage.h"
 #include "app/qt/MainTemplate.h"
+#include "app/qt/MprisService.h"
+#include "app/qt/NowPlayingWatch.h"
+#include "app/qt/PlayerControls.h"
 #include "app/qt/SaveFolder.h"
 #include "app/qt/SearchSettingsDlg.h"
 #include "app/qt/SoundSettingsDlg.h"
@@ -36,6 +41,20 @@ const char searchSettingsItemText[] = "探索の設定…";
 const char aboutItemText[] = "Tunehound のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 const char clearSearchItemText[] = "探索リストを空にする";
 const char openFolderItemText[] = "保存先を開く";
+
+// The filter takes Return for itself, as the page text does: typing it is no quitting.
+class FilterEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
 
 // The page text takes Return for itself, so that it does not press the default button.
 class PageTextEdit : public QPlainTextEdit {
@@ -93,6 +112,19 @@ QWidget* CreateWidget(ControlKind kind, QWidget* parent)
     }
     case ControlKind::CheckBox:
         return new QCheckBox(parent);
+    case ControlKind::FilterEdit: {
+        auto* edit = new FilterEdit(parent);
+        edit->setClearButtonEnabled(true);
+        return edit;
+    }
+    case ControlKind::Slider:
+        return new QSlider(Qt::Horizontal, parent);
+    case ControlKind::TimeText: {
+        auto* text = new QLabel(parent);
+        text->setTextFormat(Qt::PlainText);
+        text->setAlignment(Qt::AlignCenter);
+        return text;
+    }
     }
     return nullptr;
 }
@@ -107,6 +139,7 @@ CTunehoundDlg::CTunehoundDlg()
     CreateControls();
     CreateContextMenu();
     RouteCommands();
+    CreatePlayerViews();
     connect(this, &QDialog::finished, this, &CTunehoundDlg::OnDestroy);
     OnInitDialog();
 }
@@ -134,8 +167,10 @@ void CTunehoundDlg::CreateControls()
         widget->setProperty(ControlIdProperty, control.id);
         widget->setGeometry(
             DialogUnitsToPixels(control.x, control.y, control.width, control.height, units));
+        if (control.accessibleName)
+            widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
         controls_[control.id] = widget;
-        if (control.kind == ControlKind::Label)
+        if (control.kind == ControlKind::Label || control.kind == ControlKind::TimeText)
             continue;
         if (previous)
             setTabOrder(previous, widget);
@@ -175,6 +210,24 @@ void CTunehoundDlg::RouteCommands()
     routeClick(IDOK, &CTunehoundDlg::OnOK);
     connect(qobject_cast<QListWidget*>(Control(IDC_FOUND_LIST)), &QListWidget::itemSelectionChanged,
             this, &CTunehoundDlg::OnSelchangeFoundList);
+}
+
+// The filter, the player's row and the media keys, each over what the player shows.
+void CTunehoundDlg::CreatePlayerViews()
+{
+    auto* found = qobject_cast<QListWidget*>(Control(IDC_FOUND_LIST));
+    new FoundListFilter(qobject_cast<QLineEdit*>(Control(IDC_FILTER_EDIT)), found);
+    auto* watch = new NowPlayingWatch(this);
+    const PlayerRow row{qobject_cast<QPushButton*>(Control(IDC_PREVIOUS)), qobject_cast<QPushButton*>(Control(IDC_PAUSE)),
+                        qobject_cast<QPushButton*>(Control(IDC_NEXT)), qobject_cast<QSlider*>(Control(IDC_POSITION)),
+                        qobject_cast<QLabel*>(Control(IDC_PLAY_TIME))};
+    auto* controls = new PlayerControls(row, found, this);
+    connect(watch, &NowPlayingWatch::Looked, controls, &PlayerControls::Show);
+    auto* mpris = new MprisService(this, [found](int index) {
+        QListWidgetItem* item = found->item(index);
+        return item ? item->text() : QString();
+    });
+    connect(watch, &NowPlayingWatch::Looked, mpris, &MprisService::Show);
 }
 
 QWidget* CTunehoundDlg::Control(int control) const

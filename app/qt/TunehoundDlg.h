@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: builds template 102, routes the buttons and the found list's selection
-// to the engine's commands, opens the dialogs of the background's menu, and ends the
-// engine when the dialog ends.
+// to the engine's commands, sets the filter, the player's row and the media keys' service
+// over the player, opens the dialogs of the background's menu, and ends the engine when
+// the dialog ends.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,7 @@ private:
     void CreateControls();
     void CreateContextMenu();
     void RouteCommands();
+    void CreatePlayerViews();
     QWidget* Control(int control) const;
 
     void OnInitDialog();

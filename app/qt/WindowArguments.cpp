@@ -2,6 +2,7 @@
 #include "app/qt/WindowArguments.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -40,11 +41,15 @@ WindowArguments ParseWindowArguments(const QStringList& arguments)
     const QCommandLineOption version(QStringLiteral("version"), QString::fromUtf8("バージョンを表示して終了します。"));
     parser.addOptions({directory, musicFolder, help, version});
 
+    parser.addPositionalArgument(QStringLiteral("FILE"), QString::fromUtf8("順に一度ずつ演奏するMIDIファイル（収集には加えません）。"),
+                                 QStringLiteral("[FILE…]"));
+
     if (!parser.parse(arguments))
         return Refusal(parser, parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return Refusal(parser, QString::fromUtf8("余分な引数があります: ") + parser.positionalArguments().front());
     WindowArguments parsed;
+    // Taken from where the program starts, before a folder of the collection is entered.
+    for (const QString& file : parser.positionalArguments())
+        parsed.files << QFileInfo(file).absoluteFilePath();
     if (parser.isSet(help)) {
         parsed.action = WindowArguments::Action::ShowHelp;
         parsed.text = parser.helpText();

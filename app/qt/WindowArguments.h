@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command line: the folder the collection is kept in (-C DIR, --directory DIR,
-// or --music-folder), --help and --version.
+// or --music-folder), files to play, --help and --version.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@ struct WindowArguments {
     Action action = Action::Run;
     QStringList folders;   // Run: entered in turn, each relative to the one before; none for
                            // the current directory
+    QStringList files;     // Run: to play in turn, absolute (from the current directory)
     QString text;          // ShowHelp: the help; Refuse: what is wrong and the usage, for
                            // standard error
 };

@@ -2,6 +2,8 @@
 #include "app/settings/SoundSettingsFile.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 
 #include "app/settings/SettingsFile.h"
 #include "platform/FluidSynthOutput.h"
@@ -53,4 +55,24 @@ bool ChangeSoundSettings(const SoundSettings& settings)
     WriteOrRemove(*file, gainKey, settings.gain, settings.gain == 0);
     file->sync();
     return file->status() == QSettings::NoError;
+}
+
+int VolumePercent(double gain)
+{
+    if (!IsSynthGain(gain))
+        return 100;
+    const long percent = std::lround(gain / DefaultSynthGain * 100);
+    return static_cast<int>(std::clamp<long>(percent, LeastVolume, MostVolume));
+}
+
+double VolumeGain(int percent)
+{
+    return DefaultSynthGain * percent / 100;
+}
+
+bool ChangeVolume(int percent)
+{
+    SoundSettings settings = KeptSoundSettings();
+    settings.gain = VolumeGain(std::clamp(percent, LeastVolume, MostVolume));
+    return ChangeSoundSettings(settings);
 }

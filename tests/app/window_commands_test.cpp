@@ -156,7 +156,7 @@ void WindowCommandsTest::playWithNothingSelected()
     AddFoundSong(window, "http://a.example/a.mid", "A");
     window.Click(IDC_PLAY);
     QTRY_VERIFY(PlaybackIdle());
-    QCOMPARE(window.Messages(), std::vector<std::string>{nothingSelectedText});
+    QTRY_COMPARE(window.Messages(), std::vector<std::string>{nothingSelectedText});   // a box the thread did not wait on
     QVERIFY(LoggedOperations(window.MidiLogPath().toStdString()).empty());
 }
 
@@ -254,7 +254,7 @@ void WindowCommandsTest::playWithoutAnOutputEndsWithOneMessage()
     window.Click(IDC_PLAY);
     QTRY_VERIFY(PlaybackIdle());
     QCOMPARE(window.Text(IDC_PLAY_STATUS), Utf8("0000_a.midを演奏中です。"));
-    QCOMPARE(window.Messages().size(), std::size_t(1));
+    QTRY_COMPARE(window.Messages().size(), std::size_t(1));
     const QString said = QString::fromStdString(window.Messages().front());
     QVERIFY2(said.startsWith(Utf8("MIDI出力「synth」を開けません：SoundFont「/nonexistent/none.sf2」がありません。")),
              qPrintable(said));

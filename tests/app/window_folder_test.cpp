@@ -137,10 +137,13 @@ void WindowFolderTest::commandLineNamesTheFolder_data()
     QTest::addColumn<QStringList>("arguments");   // after the program's name
     QTest::addColumn<int>("action");
     QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("text");            // what the output begins with
-    auto add = [](const char* name, QStringList arguments, Action action, QStringList folders, const char* text) {
-        QTest::newRow(name) << arguments << int(action) << folders << QString::fromUtf8(text);
+    auto add = [](const char* name, QStringList arguments, Action action, QStringList folders, const char* text,
+                  QStringList files = {}) {
+        QTest::newRow(name) << arguments << int(action) << folders << files << QString::fromUtf8(text);
     };
+    const QString here = QDir::currentPath() + QLatin1Char('/');
     add("no option: the current directory", {}, Action::Run, {}, "");
     add("-C DIR", {"-C", "songs"}, Action::Run, {"songs"}, "");
     add("-CDIR", {"-Csongs"}, Action::Run, {"songs"}, "");
@@ -153,7 +156,10 @@ void WindowFolderTest::commandLineNamesTheFolder_data()
     add("-C without DIR", {"-C"}, Action::Refuse, {}, "tunehound: '-C' の後の値が欠けています。\n");
     add("an unknown option", {"--folder", "x"}, Action::Refuse, {}, "tunehound: 'folder' は未知のオプションです。\n");
     add("--version=VALUE", {"--version=2"}, Action::Refuse, {}, "tunehound: '--version' の後が予期せぬ値です。\n");
-    add("an argument", {"songs"}, Action::Refuse, {}, "tunehound: 余分な引数があります: songs\n");
+    add("a file", {"song.mid"}, Action::Run, {}, "", {here + QStringLiteral("song.mid")});
+    add("files after a folder, taken from where the program starts", {"-C", "x", "a b.mid", "/tmp/c.mid", "d/e.mid"},
+        Action::Run, {"x"}, "",
+        {here + QStringLiteral("a b.mid"), QStringLiteral("/tmp/c.mid"), here + QStringLiteral("d/e.mid")});
     add("both kinds", {"--music-folder", "-C", "x"}, Action::Refuse, {},
         "tunehound: --music-folder と --directory は一緒に使えません。\n");
 }
@@ -163,14 +169,16 @@ void WindowFolderTest::commandLineNamesTheFolder()
     QFETCH(QStringList, arguments);
     QFETCH(int, action);
     QFETCH(QStringList, folders);
+    QFETCH(QStringList, files);
     QFETCH(QString, text);
     const WindowArguments parsed = ParseWindowArguments(QStringList{QStringLiteral("tunehound")} + arguments);
     QCOMPARE(int(parsed.action), action);
     QCOMPARE(parsed.folders, folders);
+    QCOMPARE(parsed.files, files);
     QCOMPARE(parsed.text.left(text.size()), text);
     // A refusal is followed by the usage.
     if (parsed.action == Action::ShowHelp || parsed.action == Action::Refuse)
-        for (const char* option : {"--directory <DIR>", "--music-folder", "--version"})
+        for (const char* option : {"--directory <DIR>", "--music-folder", "--version", "[FILE…]"})
             QVERIFY2(parsed.text.contains(QString::fromUtf8(option)), option);
 }
 

@@ -24,30 +24,39 @@ struct Expected {
     const char* text;          // as shown at start-up
 };
 
-// Template order, which is also the tab order.
+// Template order, which is also the tab order. The seed's controls lie 17 units down,
+// under the filter's row, and the player's row below them.
 const Expected mainControls[] = {
-    {IDOK, 210, 260, 80, 20, "終了"},
-    {IDC_START_SEARCH, 5, 240, 225, 15, "探索開始/終了"},
-    {IDC_PAGE_TEXT, 5, 5, 155, 185, ""},
-    {IDC_STATUS, 80, 195, 390, 12, ""},
-    {IDC_FOUND_LIST, 320, 5, 150, 170, ""},
-    {IDC_STOCK_LIST, 165, 5, 150, 170, ""},
-    {IDC_STOCK_COUNT, 240, 180, 75, 12, ""},
-    {IDC_URL_EDIT, 5, 220, 160, 15, "http://"},
-    {IDC_ADD_URL, 170, 220, 60, 15, "URL追加"},
-    {IDC_STATUS_LABEL, 5, 195, 70, 10, "状態"},
-    {IDC_STOCK_LABEL, 165, 180, 70, 10, "蓄積数"},
-    {IDC_FOUND_LABEL, 320, 180, 70, 10, "発見数"},
-    {IDC_FOUND_COUNT, 395, 180, 75, 12, ""},
-    {IDC_PLAY, 245, 240, 225, 15, "選択ファイルの演奏"},
-    {IDC_PLAY_STATUS, 245, 220, 225, 15, ""},
-    {IDC_HELP_BUTTON, 405, 260, 65, 20, "ヘルプ"},
-    {IDC_CHECK_URL, 5, 210, 120, 10, "URLのチェック"},
+    {IDOK, 210, 277, 80, 20, "終了"},
+    {IDC_START_SEARCH, 5, 257, 225, 15, "探索開始/終了"},
+    {IDC_PAGE_TEXT, 5, 22, 155, 185, ""},
+    {IDC_STATUS, 80, 212, 390, 12, ""},
+    {IDC_FILTER_LABEL, 245, 5, 70, 10, "絞り込み"},
+    {IDC_FILTER_EDIT, 320, 5, 150, 12, ""},
+    {IDC_FOUND_LIST, 320, 22, 150, 170, ""},
+    {IDC_STOCK_LIST, 165, 22, 150, 170, ""},
+    {IDC_STOCK_COUNT, 240, 197, 75, 12, ""},
+    {IDC_URL_EDIT, 5, 237, 160, 15, "http://"},
+    {IDC_ADD_URL, 170, 237, 60, 15, "URL追加"},
+    {IDC_STATUS_LABEL, 5, 212, 70, 10, "状態"},
+    {IDC_STOCK_LABEL, 165, 197, 70, 10, "蓄積数"},
+    {IDC_FOUND_LABEL, 320, 197, 70, 10, "発見数"},
+    {IDC_FOUND_COUNT, 395, 197, 75, 12, ""},
+    {IDC_PLAY, 245, 257, 225, 15, "選択ファイルの演奏"},
+    {IDC_PLAY_STATUS, 245, 237, 225, 15, ""},
+    {IDC_HELP_BUTTON, 405, 277, 65, 20, "ヘルプ"},
+    {IDC_CHECK_URL, 5, 227, 120, 10, "URLのチェック"},
+    {IDC_PREVIOUS, 5, 302, 55, 15, "前の曲"},
+    {IDC_PAUSE, 65, 302, 55, 15, "一時停止"},
+    {IDC_NEXT, 125, 302, 55, 15, "次の曲"},
+    {IDC_POSITION, 185, 302, 215, 15, ""},
+    {IDC_PLAY_TIME, 405, 304, 65, 10, "0:00 / 0:00"},
 };
 
 bool IsStatic(int id)
 {
-    return id == IDC_STATUS_LABEL || id == IDC_STOCK_LABEL || id == IDC_FOUND_LABEL;
+    return id == IDC_STATUS_LABEL || id == IDC_STOCK_LABEL || id == IDC_FOUND_LABEL || id == IDC_FILTER_LABEL ||
+           id == IDC_PLAY_TIME;
 }
 
 // Dialog units of a font: its Latin letters' rounded average width, and its height.
@@ -101,7 +110,7 @@ void WindowStartUpTest::layoutAndTabOrder()
 {
     DialogHarness window;
     const QSize units = BaseUnits(window.Dialog().font());
-    QCOMPARE(window.Dialog().size(), InPixels(0, 0, 494, 286, units).size());
+    QCOMPARE(window.Dialog().size(), InPixels(0, 0, 494, 323, units).size());
     for (const Expected& control : mainControls) {
         QWidget* widget = window.Control(control.id);
         QVERIFY2(widget, qPrintable(QString::number(control.id)));
