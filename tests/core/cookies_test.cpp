@@ -17,13 +17,6 @@ namespace {
 
 class CookiesTest : public StartedProgramFixture {
 protected:
-    void Search(const std::vector<std::string>& urls)
-    {
-        AddUrls(urls);
-        StartStopSearch();
-        WaitForSearchThread();
-    }
-
     // The Cookie header of the first request for path, or "(none)" when none came.
     static std::string CookieSent(const FixtureServer& site, const std::string& path)
     {

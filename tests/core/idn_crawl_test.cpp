@@ -45,9 +45,7 @@ protected:
 TEST_F(IdnCrawlTest, TheWindowRequestsAndCataloguesTheALabelAndShowsTheHostAsWritten)
 {
     UseProxy(ProxyChoice::Given, proxy.HostPort().c_str());
-    AddUrls({japanese + "/"});
-    StartStopSearch();
-    WaitForSearchThread();
+    Search({japanese + "/"});
 
     for (const std::string& url : {japaneseKey + "/", japaneseKey + "/song.mid", germanKey + "/other.html"})
         EXPECT_TRUE(Proxied(url)) << url;

@@ -18,13 +18,6 @@ const char alreadyRead[] = "の転送先は探索済みです。";
 
 class RedirectHopsTest : public StartedProgramFixture {
 protected:
-    void Search(const std::vector<std::string>& urls)
-    {
-        AddUrls(urls);
-        StartStopSearch();
-        WaitForSearchThread();
-    }
-
     // The status lines of url's GET, from its "の読み込み中です。" on.
     std::vector<std::string> StatusesOf(const std::string& url)
     {

@@ -35,13 +35,6 @@ const char allDone[] = "URLを全て処理しました。";
 
 class SearchLoopTest : public StartedProgramFixture {
 protected:
-    void Search(const std::vector<std::string>& urls)
-    {
-        AddUrls(urls);
-        StartStopSearch();
-        WaitForSearchThread();
-    }
-
     std::vector<std::string> Fetched(const std::string& path)
     {
         const std::string url = server.Url(path);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "crawler/urls/UrlResolve.h"
 
@@ -210,12 +211,22 @@ TEST(ResolveUrl, RefusesOnlyAResultOver255Bytes)
     EXPECT_EQ(Resolved(base, "http://" + std::string(249, 'h')), "");
 }
 
+// Each text's normal form, "" for one that makes no URL.
+void ExpectNormalForms(const std::vector<std::pair<const char*, const char*>>& cases)
+{
+    for (const auto& c : cases) {
+        char result[256] = "x";
+        EXPECT_EQ(NormaliseUrl(c.first, result), c.second[0] ? 1 : 0) << c.first;
+        EXPECT_STREQ(result, c.second) << c.first;
+    }
+}
+
 // UTS #46 non-transitional processing, whatever the locale: mapped (case, width, the
 // ideographic full stop), then each label that is not ASCII as an A-label. A name that does
 // not convert, or bytes that are no UTF-8, make no URL.
 TEST(NormaliseUrl, AHostInAnyScriptTakesItsALabelForm)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    ExpectNormalForms({
         {"http://ドメイン.example/", "http://xn--eckwd4c7c.example/"},
         {"http://Bücher.example/a/../Ü.html", "http://xn--bcher-kva.example/Ü.html"},
         {"https://user@例え.テスト:8443/x?q=ü", "https://user@xn--r8jz45g.xn--zckzah:8443/x?q=ü"},
@@ -227,12 +238,7 @@ TEST(NormaliseUrl, AHostInAnyScriptTakesItsALabelForm)
         {"http://a\xCC\x81\xE2\x80\x8D.example/", ""},          // a joiner it refuses
         {"http://[\xC3\xBC::1]/", ""},
         {"http://ドメイン.example:http/", ""},
-    };
-    for (const auto& c : cases) {
-        char result[256] = "x";
-        EXPECT_EQ(NormaliseUrl(c.first, result), c.second[0] ? 1 : 0) << c.first;
-        EXPECT_STREQ(result, c.second) << c.first;
-    }
+    });
     char resolved[256];
     EXPECT_EQ(ResolveUrl("http://ドメイン.example/midi/", "曲.mid", 7, resolved), 1);
     EXPECT_STREQ(resolved, "http://xn--eckwd4c7c.example/midi/曲.mid");
@@ -240,7 +246,7 @@ TEST(NormaliseUrl, AHostInAnyScriptTakesItsALabelForm)
 
 TEST(NormaliseUrl, GivesTheNormalFormOfAnAbsoluteUrlOnly)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    ExpectNormalForms({
         {"HTTP://Host:80", "http://host/"},
         {"http://host/a/../b.html#top", "http://host/b.html"},
         {"https://host/x?y=1", "https://host/x?y=1"},
@@ -250,12 +256,7 @@ TEST(NormaliseUrl, GivesTheNormalFormOfAnAbsoluteUrlOnly)
         {"ftp://host/", ""},
         {"http://", ""},
         {"", ""},
-    };
-    for (const auto& c : cases) {
-        char result[256] = "x";
-        EXPECT_EQ(NormaliseUrl(c.first, result), c.second[0] ? 1 : 0) << c.first;
-        EXPECT_STREQ(result, c.second) << c.first;
-    }
+    });
 }
 
 TEST(ComputeBaseDirectory, EndsAtTheLastSlashOfThePath)

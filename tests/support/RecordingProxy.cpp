@@ -1,30 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/RecordingProxy.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "support/LoopbackSockets.h"
+
 namespace {
 
 constexpr int PumpPollMilliseconds = 5000;
-
-bool SendAll(int connection, const char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t sent = send(connection, bytes, length, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        length -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
 
 // The request's head up to its blank line; "" when the client closed first.
 std::string ReadHead(int client)
@@ -87,15 +75,7 @@ std::string ForwardedHead(const std::string& head, const std::string& firstLine)
 
 RecordingProxy::RecordingProxy(int upstreamPort) : upstreamPort_(upstreamPort)
 {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    listen(listener_, 16);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = ListenOnLoopback(&port_);
     int wake[2] = {-1, -1};
     if (pipe(wake) == 0) {
         wakeRead_ = wake[0];

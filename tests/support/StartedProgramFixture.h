@@ -11,6 +11,7 @@
 
 #include "app/Commands.h"
 #include "app/Lifecycle.h"
+#include "crawler/SearchLoop.h"
 #include "support/FixtureServer.h"
 #include "support/RecordingWindow.h"
 #include "support/TempDirectory.h"
@@ -30,6 +31,14 @@ protected:
             window.SetText(IDC_URL_EDIT, url);
             AddUrlFromEdit();
         }
+    }
+
+    // The URLs added, then a search from them run to its end.
+    void Search(const std::vector<std::string>& urls)
+    {
+        AddUrls(urls);
+        StartStopSearch();
+        WaitForSearchThread();
     }
 
     void TearDown() override

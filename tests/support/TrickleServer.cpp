@@ -1,29 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TrickleServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "support/LoopbackSockets.h"
+
 namespace {
 
 constexpr int AcceptPollMilliseconds = 20;
-
-bool SendAll(int connection, const char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t sent = send(connection, bytes, length, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        length -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -31,15 +19,7 @@ TrickleServer::TrickleServer(std::string response, std::size_t burst, std::size_
                              std::chrono::milliseconds interval)
     : response_(std::move(response)), burst_(burst), chunk_(chunk), interval_(interval)
 {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    listen(listener_, 16);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = ListenOnLoopback(&port_);
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
