@@ -9,6 +9,7 @@
 #include <mcheck.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "crawler/MidiLinksMet.h"
 #include "crawler/PageFetch.h"
 #include "crawler/page/ResolvedLinks.h"
+#include "crawler/page/SharedLinkTexts.h"
 #include "crawler/RedirectHops.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/Searching.h"
@@ -59,6 +61,7 @@ struct PageItem {
     std::string url;         // for AnswerEnd, the base directory to go back to
     std::string key;
     std::string title;
+    std::uint64_t textDigest = 0;   // of the link's text, when the text titles it
     bool excluded = false;   // a song robots.txt excludes, shown at its turn
     bool queued = false;     // a song downloading
     std::size_t answer = 0;  // for AnswerEnd, its page in readAnswers
@@ -89,6 +92,7 @@ PageItem& AddPageItem(PageItem::Kind kind, const char* url, const char* key = ""
     item.url.assign(url);
     item.key.assign(key);
     item.title.assign(title);
+    item.textDigest = 0;
     item.excluded = false;
     item.queued = false;
     return item;
@@ -99,11 +103,23 @@ bool SearchStopped()
     return g_searching.load() != 1;
 }
 
+// The untitled form of an item whose link text two or more URLs of its page carry: a song
+// or archive is titled by its file name, a page by nothing.
+void UntitleSharedText(PageItem& item, const SharedLinkTexts& shared)
+{
+    if (item.textDigest == 0 || !shared.IsShared(item.textDigest))
+        return;
+    char fileName[TextBufferSize];
+    item.title.assign(item.kind == PageItem::Page ? "" : FileNameOfUrl(item.url.c_str(), fileName));
+}
+
 // The items of the links of the page in PageBuffer, in page order, each titled by title
 // when it is not null, else by its text: a song or archive with none by its file name, a
 // page with none (and a frame's) by none, so that a song it answers with is titled by its
-// own name. Gives the page's charset. A song or archive met after a stop is left
-// to the search that reads the page again, and *songsLeft says so.
+// own name. A text that links to two or more URLs of the page that may lead to songs (its
+// song, archive and page links, a link to the page itself apart) titles none of them.
+// Gives the page's charset. A song or archive met after a stop is left to the search that
+// reads the page again, and *songsLeft says so.
 PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
 {
     const int length = static_cast<int>(PageLength);
@@ -115,26 +131,40 @@ PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
     char pageKey[TextBufferSize];
     char fileName[TextBufferSize];
     UrlKey(pageUrl, pageKey);
+    const std::size_t firstItem = pageItemCount;
+    static SharedLinkTexts sharedTexts;
+    sharedTexts.Clear();
     while (reader.Next(&link)) {
         if (link.kind == LinkKind::Base) {
             AddPageItem(PageItem::Base, link.url);
             continue;
         }
         UrlKey(link.url, key);
-        if (link.kind == LinkKind::Refresh && std::strcmp(key, pageKey) == 0)
+        const bool toItself = std::strcmp(key, pageKey) == 0;
+        if (link.kind == LinkKind::Refresh && toItself)
             continue;   // a page that reloads itself
         const char* linkTitle = title ? title : link.title;
         const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
-        if (!archive && !IsMidiLink(key)) {
+        const bool song = archive || IsMidiLink(key);
+        const bool byText = !title && link.title[0] && (song || LeadsToAPage(link.kind)) && !toItself;
+        if (byText)
+            sharedTexts.Note(link.textDigest, key);
+        PageItem* item = nullptr;
+        if (!song) {
             if (LeadsToAPage(link.kind))
-                AddPageItem(PageItem::Page, link.url, key, title || !IsFrame(link.kind) ? linkTitle : "");
+                item = &AddPageItem(PageItem::Page, link.url, key, title || !IsFrame(link.kind) ? linkTitle : "");
         } else if (SearchStopped()) {
             *songsLeft = true;
         } else if (MeetMidiLink(key)) {
-            AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key,
-                        linkTitle[0] ? linkTitle : FileNameOfUrl(link.url, fileName));
+            item = &AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key,
+                                linkTitle[0] ? linkTitle : FileNameOfUrl(link.url, fileName));
         }
+        if (item && byText)
+            item->textDigest = link.textDigest;
     }
+    if (sharedTexts.AnyShared())
+        for (std::size_t i = firstItem; i < pageItemCount; ++i)
+            UntitleSharedText(pageItems[i], sharedTexts);
     return charset;
 }
 

@@ -217,22 +217,30 @@ int DecodeCharacterReferences(const char* page, PageSpan span, char* text, int s
 void TitleText::Clear()
 {
     length_ = 0;
+    digest_ = EmptyDigest;
     spacePending_ = false;
     ended_ = false;
 }
 
 // Works on copies of the members: the bytes stored could otherwise be taken to change them.
-// The plain bytes after a byte that is no white space are copied as one run.
+// The plain bytes after a byte that is no white space are taken as one run. Past the room
+// for them bytes still count in the digest.
 void TitleText::Append(const char* page, PageSpan span)
 {
     const char* text = page + span.start;
+    char* const bytes = bytes_;
     int length = length_;
+    std::uint64_t digest = digest_;
     bool spacePending = spacePending_;
-    bool ended = ended_;
+    const auto take = [&](char byte) {
+        digest = (digest ^ static_cast<unsigned char>(byte)) * 1099511628211ull;   // FNV-1a
+        if (length < Capacity)
+            bytes[length++] = byte;
+    };
     char c = '\0';
-    for (int at = 0; !ended && at < span.length;) {
+    for (int at = 0; !ended_ && at < span.length;) {
         if (!ReadByte(text, span.length, &at, &c)) {
-            ended = true;   // by a NUL
+            ended_ = true;   // by a NUL
             break;
         }
         if (IsTitleSpace(c)) {
@@ -240,18 +248,15 @@ void TitleText::Append(const char* page, PageSpan span)
             continue;
         }
         if (spacePending)
-            bytes_[length++] = ' ';
+            take(' ');
         spacePending = false;
-        if (length < Capacity)
-            bytes_[length++] = c;
-        while (at < span.length && length < Capacity &&
-               plainBytes.of[static_cast<unsigned char>(text[at])])
-            bytes_[length++] = text[at++];
-        ended = length == Capacity;
+        take(c);
+        while (at < span.length && plainBytes.of[static_cast<unsigned char>(text[at])])
+            take(text[at++]);
     }
     length_ = length;
+    digest_ = digest;
     spacePending_ = spacePending;
-    ended_ = ended;
 }
 
 void TitleText::CopyTo(PageCharset charset, char* title) const

@@ -5,6 +5,7 @@
 // written, and the white-space rules then apply; a NUL byte ends the text.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "crawler/page/HtmlTokenizer.h"
@@ -39,12 +40,17 @@ public:
     bool IsEmpty() const { return length_ == 0; }
     // Writes the title into title (TextBufferSize bytes), cut by charset's characters.
     void CopyTo(PageCharset charset, char* title) const;
+    // A digest of the whole text, before any cut: two titles of the same text have the same.
+    std::uint64_t Digest() const { return digest_; }
 
 private:
     // Room for 255 bytes and the rest of a character of up to 4 that begins before them.
     static constexpr int Capacity = TextBufferSize + 3;
+    static constexpr std::uint64_t EmptyDigest = 14695981039346656037ull;   // FNV-1a's start
+
     char bytes_[Capacity];
     int length_ = 0;
+    std::uint64_t digest_ = EmptyDigest;
     bool spacePending_ = false;
-    bool ended_ = false;   // by a NUL, or with no room for more
+    bool ended_ = false;   // by a NUL
 };

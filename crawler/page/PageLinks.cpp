@@ -134,6 +134,7 @@ bool PageLinkReader::GiveRefresh(std::string_view content, PageLink* link) const
         return false;
     link->kind = LinkKind::Refresh;
     link->title[0] = '\0';
+    link->textDigest = 0;
     return true;
 }
 
@@ -257,6 +258,7 @@ void PageLinkReader::QueueScripts(const HtmlToken& tag, const HtmlAttribute* hre
     if (alt)
         title.Append(page_, alt->value);
     title.CopyTo(charset_, scriptTitle_);
+    scriptTextDigest_ = title.Digest();
 }
 
 bool PageLinkReader::GiveScriptLink(PageLink* link)
@@ -265,6 +267,7 @@ bool PageLinkReader::GiveScriptLink(PageLink* link)
         return false;
     link->kind = LinkKind::Script;
     std::memcpy(link->title, scriptTitle_, std::strlen(scriptTitle_) + 1);
+    link->textDigest = scriptTextDigest_;
     return true;
 }
 
@@ -301,7 +304,9 @@ void PageLinkReader::TakeImageAlt(const HtmlToken& image)
 bool PageLinkReader::CloseAnchor(PageLink* link)
 {
     anchorOpen_ = false;
-    (anchorText_.IsEmpty() ? imageAlt_ : anchorText_).CopyTo(charset_, scriptTitle_);
+    const TitleText& title = anchorText_.IsEmpty() ? imageAlt_ : anchorText_;
+    title.CopyTo(charset_, scriptTitle_);
+    scriptTextDigest_ = title.Digest();
     for (int i = 0; i < anchorHandlerCount_; ++i)
         scripts_.Add(ScriptLinkQueue::Source::HandlerValue, anchorHandlers_[i]);
     scripts_.Add(ScriptLinkQueue::Source::JavaScriptHref, anchorHref_);
@@ -309,6 +314,7 @@ bool PageLinkReader::CloseAnchor(PageLink* link)
         return false;
     link->kind = LinkKind::Anchor;
     std::memcpy(link->title, scriptTitle_, std::strlen(scriptTitle_) + 1);
+    link->textDigest = scriptTextDigest_;
     return true;
 }
 
@@ -320,5 +326,6 @@ bool PageLinkReader::Give(const HeldLink& found, PageLink* link) const
     TitleText alt;
     alt.Append(page_, found.alt);
     alt.CopyTo(charset_, link->title);
+    link->textDigest = alt.Digest();
     return true;
 }

@@ -7,6 +7,7 @@
 // cleaned but unresolved; schemes are left for the resolver to judge.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "crawler/page/HtmlTokenizer.h"
@@ -32,6 +33,8 @@ struct PageLink {
     // links their scripts write; empty for the other kinds and for a link with no text,
     // which is then named by its URL's file name.
     char title[TextBufferSize];
+    // A digest of the whole text title was cut from (TitleText::Digest), when it is not empty.
+    std::uint64_t textDigest;
 };
 
 class PageLinkReader {
@@ -90,4 +93,5 @@ private:
     int anchorHandlerCount_ = 0;
     ScriptLinkQueue scripts_;
     char scriptTitle_[TextBufferSize];   // the title of the links scripts_ gives
+    std::uint64_t scriptTextDigest_ = 0;
 };

@@ -73,6 +73,7 @@ bool ResolvedLinkReader::Next(ResolvedLink* link)
             link->title[0] = '\0';
         } else {
             std::memcpy(link->title, found.title, std::strlen(found.title) + 1);
+            link->textDigest = found.textDigest;
         }
         return true;
     }

@@ -10,6 +10,7 @@ struct ResolvedLink {
     LinkKind kind;                // Base: the base for the links after it is now url
     char url[TextBufferSize];     // resolved, in its normal form
     char title[TextBufferSize];   // its text (PageLink); empty when the page gives none
+    std::uint64_t textDigest;     // PageLink's, when title is not empty
 };
 
 class ResolvedLinkReader {

@@ -251,6 +251,38 @@ TEST_F(LinkExtractDownloadTest, ARefreshLeadsOnAsAFrameDoes)
         EXPECT_EQ(StockList[i].title, nullptr);
 }
 
+// A text that two or more URLs of the page carry, such as a library's "ダウンロード" beside
+// every song, titles none of them: a song is titled by its file name, a page by nothing.
+// A URL linked twice, or the page itself, does not share a text; texts are compared whole,
+// after the text rules.
+TEST_F(LinkExtractDownloadTest, ALinkTextThatTwoUrlsCarryTitlesNone)
+{
+    const std::string longText(300, 'x');
+    LoadPage("<a href=a.mid>ダウンロード</a> <a href=b.mid><img src=dl.gif alt=\"ダウンロード\"></a>"
+             "<a href=list.html?p=2>ダウンロード</a>"
+             "<a href=c.mid>Song C</a> <a href=c.mid>Song C</a>"
+             "<a href=d.mid>Here</a> <a href=./>Here</a> <a href=\"#top\">Here</a>"
+             "<a href=e.mid> Same&#32;  text</a> <a href=next.html>Same\ntext</a>"
+             "<a href=f.mid>" + longText + "F</a> <a href=dl.cgi?file=g.mid>" + longText + "G</a>");
+
+    ProcessPage();
+
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST),
+              (std::vector<std::string>{"a.mid", "b.mid", "Song C", "Here", "e.mid", std::string(255, 'x'),
+                                        std::string(255, 'x')}));
+    int untitled = 0;
+    for (int i = 0; i < StockCount.load(); ++i) {
+        const std::string url = StockList[i].url;
+        if (url == Url("/music/list.html?p=2") || url == Url("/music/next.html")) {
+            EXPECT_EQ(StockList[i].title, nullptr) << url;
+            ++untitled;
+        }
+    }
+    EXPECT_EQ(untitled, 2);
+    const std::string catalogue = ReadFileBytes(directory.File("DownloadList.txt"));
+    EXPECT_EQ(catalogue.substr(0, catalogue.find("\r\n")), "0000,a.mid," + Url("/music/a.mid"));
+}
+
 // Met again, on the same page or another, whatever came of it, a MIDI URL is not fetched
 // again, and says nothing.
 TEST_F(LinkExtractDownloadTest, AMidiUrlIsFetchedOnceARun)

@@ -135,6 +135,30 @@ TEST_F(SearchLoopTest, AMovedPageLeadsOnThroughItsRefresh)
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), allDone);
 }
 
+// A library whose song links all read "ダウンロード" or "MIDIをダウンロード": each song is
+// titled by the name its answer gives it, not by its button.
+TEST_F(SearchLoopTest, DownloadButtonsDoNotTitleTheirSongs)
+{
+    std::string page = "<h1>MIDI</h1>";
+    for (int id = 1; id <= 4; ++id) {
+        const std::string path = "/dl/" + std::to_string(id);
+        page += "<p>No." + std::to_string(id) + " <a href=\"" + path + "\">" +
+                (id % 2 ? "ダウンロード" : "MIDIをダウンロード") + "</a>";
+        // 真夏のメロディ No.<id>.mid
+        server.AddAttachment(path, FixtureSongBytes(static_cast<unsigned char>(0x40 + id)), "audio/midi",
+                             "attachment; filename*=UTF-8''%E7%9C%9F%E5%A4%8F%E3%81%AE%E3%83%A1%E3%83%AD%E3%83%87"
+                             "%E3%82%A3%20No." + std::to_string(id) + ".mid");
+    }
+    server.AddPage("/", page);
+
+    Search({server.Url("/")});
+
+    std::vector<std::string> found = window.Lines(IDC_FOUND_LIST);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"真夏のメロディ No.1.mid", "真夏のメロディ No.2.mid",
+                                               "真夏のメロディ No.3.mid", "真夏のメロディ No.4.mid"}));
+}
+
 TEST_F(SearchLoopTest, AnErrorPageIsScannedLikeAnyPage)
 {
     server.AddPage("/gone.html", "<a href=\"next.html\">gone</a>", 404);
