@@ -12,12 +12,14 @@
 #include "collect/MidiDownload.h"
 #include "collect/SongOrPage.h"
 #include "fetch/RedirectChain.h"
+#include "fetch/RoomFillers.h"
 #include "platform/HttpClient.h"
 
-class PageSongs {
+class PageSongs final : private RoomFiller {
 public:
-    // At most connections songs download at once (each streamed into its own temporary
-    // file), within connections GETs in all and min(2, connections) to one origin.
+    // At most connections songs download at once (each streamed into the temporary file of
+    // its song slot), within the HTTP client's limits; each GET's end makes room for the
+    // next songs before any page fetched ahead.
     explicit PageSongs(int connections);
     // Ends the downloads still running and removes every temporary file left.
     ~PageSongs();
@@ -31,22 +33,18 @@ public:
     // so since the last AwaitNext come next, in the order they were added.
     bool AddNext(const SongLink& song);
 
-    // At the turn of the next song: its download (begun now unless it began before), with
-    // the status texts of a download made now; how the GET went. Each redirect's hop is
-    // fetched only when mayFollow allows it.
+    // At the turn of the next song: its download (begun now, before any GET started later,
+    // unless it began before), with the status texts of a download made now; how the GET
+    // went. Each redirect's hop is fetched only when mayFollow allows it.
     HttpOutcome AwaitNext(HopCheck mayFollow);
     // Judges and keeps the song last awaited as DownloadMidi does, with its result; *page
     // becomes the HTML page its link answered with instead (SongOrPage.h), or none.
     SongSave JudgeAwaited(HttpOutcome outcome, int* number, std::optional<PageAnswer>* page);
 
-    // The song slots (SongTemporaryPath) the downloads take: 0 to Slots() - 1.
-    int Slots() const { return connections_; }
-
 private:
     struct Song;
 
-    void StartWithinLimits();
-    bool HasRoomFor(const Song& song) const;
+    void FillRoom() override;
     void Start(Song& song);
 
     const int connections_;
@@ -54,5 +52,5 @@ private:
     std::size_t nextTurn_ = 0;    // the next song to await
     std::size_t nextStart_ = 0;   // from here on no song has started, but for some AddNext passed
     std::size_t nextInsert_ = 0;  // where AddNext puts a song
-    std::vector<bool> slotsInUse_;
+    int downloading_ = 0;         // songs started and not yet judged
 };

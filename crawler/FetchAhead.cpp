@@ -8,22 +8,38 @@
 #include <vector>
 
 #include "crawler/CrawlLists.h"
+#include "crawler/HeldPage.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/robots/RobotsTxt.h"
 #include "crawler/Searching.h"
 #include "fetch/HeldFetches.h"
-#include "fetch/HttpGet.h"
+#include "fetch/RoomFillers.h"
 
 namespace {
 
 std::atomic<int> chosenConnections{DefaultConnections};
 std::atomic<int> searchConnections{DefaultConnections};
 
-bool MayStartTo(const char* url)
+// Whether another fetch may be held, dropping the oldest one no head needs when the
+// cache is full.
+bool RoomToHold(const std::vector<std::string>& heads)
 {
-    const int connections = searchConnections.load();
-    return GetsInFlight() < connections && GetsInFlightTo(url) < std::min(2, connections);
+    if (HeldCount() < static_cast<std::size_t>(MostHeldFetches))
+        return true;
+    std::vector<std::string> kept = heads;
+    std::string robotsUrl;
+    for (const std::string& head : heads)
+        if (!RobotsKnown(head.c_str(), &robotsUrl))
+            kept.push_back(robotsUrl);
+    return DropOldestHeldExcept(kept);
 }
+
+class PagesAhead final : public RoomFiller {
+public:
+    void FillRoom() override { FetchAhead(); }
+};
+
+PagesAhead pagesAhead;
 
 // The URLs the heads' GETs ask for, as the search will ask for them when it takes each.
 std::vector<std::string> StockHeads(int count)
@@ -54,22 +70,38 @@ int SearchConnections()
     return searchConnections.load();
 }
 
+void StartFetchingAhead()
+{
+    if (searchConnections.load() > 1)
+        AddRoomFiller(pagesAhead);
+    FetchAhead();
+}
+
+void StopFetchingAhead()
+{
+    RemoveRoomFiller(pagesAhead);
+    DropHeldFetches();
+}
+
+// Asked at every GET's end, so each test is cheap: the fetch being taken (CurrentRequest)
+// counts as held.
 void FetchAhead()
 {
     const int connections = searchConnections.load();
-    if (connections <= 1)
+    if (connections <= 1 || g_searching.load() != 1 || GetsInFlight() >= connections)
         return;
-    for (const std::string& head : StockHeads(MostHeldFetches)) {
-        if (g_searching.load() != 1 || GetsInFlight() >= connections || HeldCount() >= static_cast<std::size_t>(MostHeldFetches))
+    const std::vector<std::string> heads = StockHeads(MostHeldFetches);
+    std::string robotsUrl;
+    for (const std::string& head : heads) {
+        if (g_searching.load() != 1 || GetsInFlight() >= connections)
             return;
-        if (IsHeld(head, HeldFetch::Page))
+        if (head == CurrentRequest || IsHeld(head, HeldFetch::Page))
             continue;
-        std::string robotsUrl;
         if (!RobotsKnown(head.c_str(), &robotsUrl)) {
-            if (!IsHeld(robotsUrl, HeldFetch::RobotsTxt) && MayStartTo(robotsUrl.c_str()))
-                Hold(HeldFetch::RobotsTxt, robotsUrl, RobotsTxtParseLimit);
-        } else if (RobotsPermit(head.c_str()) && MayStartTo(head.c_str())) {
-            Hold(HeldFetch::Page, head, PageBufferSize);
+            if (!IsHeld(robotsUrl, HeldFetch::RobotsTxt) && RoomForGet(robotsUrl.c_str()) && RoomToHold(heads))
+                Hold(HeldFetch::RobotsTxt, robotsUrl, std::make_unique<HeldResponse>(RobotsTxtParseLimit));
+        } else if (RobotsPermit(head.c_str()) && RoomForGet(head.c_str()) && RoomToHold(heads)) {
+            HoldPage(head);
         }
     }
 }

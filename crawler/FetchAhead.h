@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pages fetched before the search takes them: while it reads a page and downloads its
-// songs, the next heads of the stock list are fetched on other connections, each origin's
-// robots.txt before anything else of it, and held (HeldFetches.h) until taken.
+// Pages fetched before the search takes them: whenever a GET ends, and once a pass after
+// the lists are refreshed, the next heads of the stock list are fetched on the connections
+// the limits leave free, each origin's robots.txt before anything else of it, and held
+// (HeldFetches.h) until taken.
 #pragma once
 
 // The GETs a search runs at once.
@@ -17,10 +18,14 @@ void TakeSearchConnections();
 // The search's connections.
 int SearchConnections();
 
-// Made once a pass, after the lists are refreshed: from the head of the stock list down
-// (its first MostHeldFetches entries), GETs the entries not held yet that robots.txt
-// allows (an origin not asked yet gets its robots.txt fetched instead), while fewer than
-// SearchConnections() GETs run in all and fewer than MostHeldFetches fetches are held,
-// within min(2, SearchConnections()) GETs to one origin. A fetch held beyond
-// MostHeldFetches (its URL having moved down the list) drops the oldest.
+// For the search's run, from its start to its end: fetching ahead at every GET's end
+// begins, and at the end stops, every held fetch dropped.
+void StartFetchingAhead();
+void StopFetchingAhead();
+
+// From the head of the stock list down (its first MostHeldFetches entries: the list as
+// last sorted, then the entries offered since), GETs the entries not held nor being taken that robots.txt
+// allows (an origin not asked yet gets its robots.txt fetched instead), while the HTTP
+// client has room for them (RoomForGet) and fewer than MostHeldFetches fetches are held,
+// or one held is of no entry among those heads: the oldest of those is dropped.
 void FetchAhead();

@@ -33,6 +33,7 @@
 #include "crawler/urls/UrlKey.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/urls/UrlResolve.h"
+#include "fetch/SongSlots.h"
 #include "textutil/UrlNormalForm.h"
 #include "platform/Window.h"
 
@@ -227,16 +228,17 @@ void UndoUnfinishedAnswers()
     }
 }
 
-// An archive at its turn, read while the page's songs download, its members coming into the
-// song slot after theirs. One not read whole is no longer met.
-SongsRead TakeArchive(const PageItem& item, PageCharset charset, int slot)
+// An archive at its turn, read while the page's songs download, its members coming into a
+// song slot of its own. One not read whole is no longer met.
+SongsRead TakeArchive(const PageItem& item, PageCharset charset)
 {
     if (!RobotsAllow(item.url.c_str())) {
         ForgetMidiLink(item.key.c_str());
         return {};
     }
+    const SongSlot slot;
     const SongsRead read = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset,
-                                           CheckSearchHop, slot, SearchStopped);
+                                           CheckSearchHop, slot.Number(), SearchStopped);
     if (!read.Whole())
         ForgetMidiLink(item.key.c_str());
     return read;
@@ -292,7 +294,7 @@ SongsRead TakeTurns(PageCharset charset)
             ForgetMidiLink(item.key.c_str());
             itemRead.stopped = true;
         } else if (item.kind == PageItem::Archive) {
-            itemRead = TakeArchive(item, charset, songs.Slots());
+            itemRead = TakeArchive(item, charset);
         } else if (item.excluded) {
             ShowRobotsExclusion(item.url.c_str());
         } else if (item.queued) {

@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "crawler/CrawlLists.h"
+#include "crawler/HeldPage.h"
 #include "crawler/PageBodies.h"
 #include "crawler/RedirectHops.h"
 #include "crawler/SongAnswer.h"
-#include "fetch/HeldFetches.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
 
@@ -64,45 +63,35 @@ public:
         CopyIfItFits(response.contentType, PageContentType);
         CopyIfItFits(response.refresh, PageRefresh);
         ClearPageBufferFor(0);
-        status_ = response.status;
         BufferReceiver::Opened(response);
-        return !IsSongByHeaders(response, songName) || BecomeSong(nullptr, 0);
+        return answer.Opened(response);
     }
 
     bool Take(const unsigned char* bytes, std::size_t length) override
     {
-        if (song)
-            return song->body.Take(bytes, length);
-        if (bodyTest_.Result() == MidiBodyTest::Undecided &&
-            bodyTest_.Read(bytes, length) == MidiBodyTest::Starts)
-            return BecomeSong(bytes, length);
-        return BufferReceiver::Take(bytes, length);
+        switch (answer.Take(reinterpret_cast<const unsigned char*>(PageBuffer), Length(), bytes, length)) {
+        case SongAnswerSwitch::ToPage: return BufferReceiver::Take(bytes, length);
+        case SongAnswerSwitch::ToSong: return true;
+        case SongAnswerSwitch::Refused: break;
+        }
+        return false;
     }
 
-    std::optional<SongAnswerFile> song;
-    char songName[TextBufferSize] = {};
-
-private:
-    // The bytes the page buffer took so far, then these, are the song's first.
-    bool BecomeSong(const unsigned char* bytes, std::size_t length)
-    {
-        song.emplace();
-        const HttpResponse response{status_, "", "", "", ""};
-        MidiBodyFile& body = song->body;
-        return body.Opened(response) &&
-               body.Take(reinterpret_cast<const unsigned char*>(PageBuffer), Length()) &&
-               body.Take(bytes, length);
-    }
-
-    long status_ = 0;
-    MidiBodyTest bodyTest_;
+    SongAnswerSwitch answer;
 };
 
-// A page fetched ahead is taken as it came, with the status texts of a fetch made now.
-HttpOutcome TakeHeldPage(HeldFetch& held, HttpReceiver& receiver, HttpFailure* failure)
+// A page fetched ahead is taken as it came, with the status texts of a fetch made now; a
+// page goes on into the page buffer, a song answer stays where it is, in *answer.
+HttpOutcome TakeHeldAnswer(HeldFetch& held, PageReceiver& receiver, SongAnswerSwitch** answer, HttpFailure* failure)
 {
     receiver.Opening();
-    return held.body.HandOn(receiver, TakeAheadGet(held.get, CheckSearchHop, failure));
+    const HttpOutcome outcome = TakeAheadGet(held.get, CheckSearchHop, failure);
+    HeldPage& page = HeldPageOf(held);
+    if (page.answer.song) {
+        *answer = &page.answer;
+        return outcome;
+    }
+    return page.HandOn(receiver, outcome);
 }
 
 }  // namespace
@@ -113,16 +102,18 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
     PageContentType[0] = '\0';
     PageRefresh[0] = '\0';
     PageReceiver receiver;
-    const std::unique_ptr<HeldFetch> held = TakeHeldFetch(url, HeldFetch::Page);
+    SongAnswerSwitch* answer = &receiver.answer;
+    const std::unique_ptr<HeldFetch> held = TakeHeldPage(url);
     HttpFailure failure;
-    const HttpOutcome outcome = held ? TakeHeldPage(*held, receiver, &failure)
+    const HttpOutcome outcome = held ? TakeHeldAnswer(*held, receiver, &answer, &failure)
                                      : RunGetSequence(url, receiver, CheckSearchHop, &failure);
     bytesWritten = std::max(bytesWritten, receiver.Length());
     if (ResponseBegan(outcome))
         PagesAnswered.fetch_add(1);
     PageSongStorageError = 0;
-    if (receiver.song) {
-        const SongSave kept = KeepSongAnswer(url, {linkTitle, titleCharset}, receiver.songName, *receiver.song, outcome, failure);
+    if (answer->song) {
+        const SongSave kept =
+            KeepSongAnswer(url, {linkTitle, titleCharset}, answer->songName, *answer->song, outcome, failure);
         if (kept.result == SongSave::StorageFailed)
             PageSongStorageError = kept.error;
         PageLength = 0;

@@ -16,7 +16,6 @@
 #include "crawler/SearchFile.h"
 #include "crawler/urls/UrlKey.h"
 #include "crawler/urls/UrlResolve.h"
-#include "fetch/HeldFetches.h"
 #include "platform/HttpClient.h"
 #include "platform/Window.h"
 #include "textutil/ShowError.h"
@@ -115,7 +114,7 @@ unsigned int SearchThreadProc(void*)
     RetryRobotsServerErrors();
     ForgetPageBodies();
     ForgetQueryVariants();
-    FetchAhead();
+    StartFetchingAhead();
     int stock = StockCount.load();
     int pagesSinceSave = 0;
     int storageError = 0;
@@ -127,7 +126,7 @@ unsigned int SearchThreadProc(void*)
         }
         stock = StockCount.load();
     }
-    DropHeldFetches();
+    StopFetchingAhead();
     if (storageError != 0) {
         g_searching.store(0);
         InterruptTransfers();

@@ -33,15 +33,44 @@ bool IsSongByHeaders(const HttpResponse& response, char* name)
 
 namespace {
 
-const char* FirstSlotPath(char* path)
+const char* SlotPath(const SongSlot& slot, char* path)
 {
-    SongTemporaryPath(0, path);
+    SongTemporaryPath(slot.Number(), path);
     return path;
 }
 
 }  // namespace
 
-SongAnswerFile::SongAnswerFile() : body(FirstSlotPath(temporaryPath)) {}
+SongAnswerFile::SongAnswerFile() : body(SlotPath(slot, temporaryPath)) {}
+
+bool SongAnswerSwitch::Opened(const HttpResponse& response)
+{
+    status_ = response.status;
+    return !IsSongByHeaders(response, songName) || BecomeSong(nullptr, 0, nullptr, 0);
+}
+
+SongAnswerSwitch::Route SongAnswerSwitch::Take(const unsigned char* taken, std::size_t takenLength,
+                                               const unsigned char* bytes, std::size_t length)
+{
+    bool took = false;
+    if (song)
+        took = song->body.Take(bytes, length);
+    else if (bodyTest_.Result() == MidiBodyTest::Undecided && bodyTest_.Read(bytes, length) == MidiBodyTest::Starts)
+        took = BecomeSong(taken, takenLength, bytes, length);
+    else
+        return ToPage;
+    return took ? ToSong : Refused;
+}
+
+// The response's status decides whether the song's file takes it at all.
+bool SongAnswerSwitch::BecomeSong(const unsigned char* taken, std::size_t takenLength, const unsigned char* bytes,
+                                  std::size_t length)
+{
+    song.emplace();
+    const HttpResponse response{status_, "", "", "", ""};
+    MidiBodyFile& body = song->body;
+    return body.Opened(response) && body.Take(taken, takenLength) && body.Take(bytes, length);
+}
 
 // The catalogue names the song's file after the "#" when it is not the URL's own.
 SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* dispositionName,

@@ -4,17 +4,21 @@
 // is instead of being read as a page.
 #pragma once
 
+#include <optional>
+
 #include "collect/MidiBodyFile.h"
+#include "collect/MidiBodyTest.h"
 #include "collect/MidiDownload.h"
 #include "collect/SavedNames.h"
+#include "fetch/SongSlots.h"
 #include "platform/HttpClient.h"
 #include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
 
-// A song answer's body on its way into the temporary file of the first song slot: the page
-// fetch comes before its page's songs are downloaded.
+// A song answer's body on its way into the temporary file of a song slot of its own.
 struct SongAnswerFile {
     SongAnswerFile();
+    const SongSlot slot;
     char temporaryPath[PathBufferSize];
     MidiBodyFile body;
 };
@@ -22,6 +26,33 @@ struct SongAnswerFile {
 // The file name response's Content-Disposition gives, into name (TextBufferSize bytes;
 // empty when none); true when the headers say the answer is a song.
 bool IsSongByHeaders(const HttpResponse& response, char* name);
+
+// Tells a song answer from a page as the response comes, by its headers or else by its
+// first bytes, and from then on carries its body into a song's file.
+class SongAnswerSwitch {
+public:
+    // Where the body's bytes go.
+    enum Route { ToPage, ToSong, Refused };
+
+    // The response has begun: an answer its headers show to be a song becomes one at once.
+    // False when the song's file refused it.
+    bool Opened(const HttpResponse& response);
+    // The next bytes of the body, after the page's bytes taken so far (taken): ToPage when
+    // they are a page's, for the caller to keep; else the song took them all (the page's
+    // bytes first, when these start it) or refused them.
+    Route Take(const unsigned char* taken, std::size_t takenLength, const unsigned char* bytes,
+               std::size_t length);
+
+    std::optional<SongAnswerFile> song;
+    char songName[TextBufferSize] = {};
+
+private:
+    bool BecomeSong(const unsigned char* taken, std::size_t takenLength, const unsigned char* bytes,
+                    std::size_t length);
+
+    long status_ = 0;
+    MidiBodyTest bodyTest_;
+};
 
 // The title of the link that led to a page URL ("" for none), in the bytes of its page.
 struct SongAnswerTitle {

@@ -2,18 +2,15 @@
 // GETs started before their turn, beside others, and a response kept in memory until then.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
-#include <mutex>
-#include <string>
-#include <vector>
 
 #include "fetch/RedirectChain.h"
 #include "platform/HttpClient.h"
 
-// The first request of a GET runs at once; a response that is not a redirect goes to the
-// receiver on the client's thread as it comes. A redirect is followed only at the GET's
-// turn (Finish), each hop asked about then.
+// The first request of a GET runs as soon as the limits allow; a response that is not a
+// redirect goes to the receiver as it comes, while any GET is waited for. A redirect is
+// followed only at the GET's turn (Finish), each hop asked about then.
 class AheadGet {
 public:
     // receiver outlives the GET.
@@ -31,7 +28,7 @@ public:
     // GetFollowingRedirects does, and gives how the GET went; once only.
     HttpOutcome Finish(HopCheck mayFollow, HopVerdict* refusal, HttpFailure* failure = nullptr);
     // The status of the response that began (WaitForResponse, Finish); 0 before one has.
-    long Status();
+    long Status() const { return signal_.status.load(); }
 
 private:
     // Passes everything on to the receiver, noting that a response began.
@@ -42,10 +39,8 @@ private:
         bool Opened(const HttpResponse& response) override;
         bool Take(const unsigned char* bytes, std::size_t length) override;
 
-        std::mutex lock;
-        std::condition_variable changed;
-        bool began = false;
-        long status = 0;
+        std::atomic<bool> began{false};
+        std::atomic<long> status{0};
 
     private:
         HttpReceiver& receiver_;
@@ -63,28 +58,3 @@ private:
 // followed while mayFollow allows their hops; a failure's cause into *failure when it is
 // not null.
 HttpOutcome TakeAheadGet(AheadGet& get, HopCheck mayFollow, HttpFailure* failure = nullptr);
-
-// A response kept as a receiver of capacity bytes keeps it (the rest declined), to be handed
-// on later.
-class HeldResponse final : public HttpReceiver {
-public:
-    explicit HeldResponse(std::size_t capacity) : capacity_(capacity) {}
-
-    void Opening() override {}
-    bool Opened(const HttpResponse& response) override;
-    bool Take(const unsigned char* bytes, std::size_t length) override;
-
-    // Gives receiver the response (Opened, then the body) of a GET that ended with outcome,
-    // and how the GET would have ended with receiver taking it.
-    HttpOutcome HandOn(HttpReceiver& receiver, HttpOutcome outcome) const;
-
-private:
-    const std::size_t capacity_;
-    long status_ = 0;
-    std::string finalUrl_;
-    std::string contentType_;
-    std::string location_;
-    std::string disposition_;
-    std::string refresh_;
-    std::vector<unsigned char> body_;
-};

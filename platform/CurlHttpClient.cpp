@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The HTTP client over libcurl's multi interface: one thread of its own owns the multi
-// handle and drives every transfer in one loop, so that connections, resolved names and
-// TLS sessions outlive a GET and several GETs run side by side within the pool's limits.
+// The HTTP client over libcurl's multi interface: one multi handle runs every transfer, so
+// that connections, resolved names and TLS sessions outlive a GET and several GETs run side
+// by side. The thread that waits for a GET runs them all while it waits, one thread at a
+// time; its own limits (N in all, 2 to an origin) decide when a GET starts, libcurl's pool
+// keeps the idle connections.
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,12 +32,9 @@ struct HttpTransfer {
 
 namespace {
 
-constexpr int IdlePollMilliseconds = 1000;
-// Waking a sleeping thread costs tens of microseconds on a loaded machine, as much as a
-// whole GET to a near server. The two hand-offs of a GET (the caller's start to this
-// thread, its end back) so look out this long before they sleep: the caller for its GET's
-// end, this thread, after a GET has ended, for the next start its caller mostly makes at once.
-constexpr auto LookOutBeforeSleep = std::chrono::microseconds(200);
+// Idle connections the pool keeps, to every origin used lately: well above the most GETs
+// at once, so that a connection to one origin is never closed to open one to another.
+constexpr long KeptConnections = 64;
 
 std::atomic<int> abortRequested{0};
 std::atomic<int> interruptRequested{0};
@@ -136,6 +137,35 @@ bool EncodeUrl(const char* url, std::string* encoded, std::string* origin)
     return ok;
 }
 
+// The transfers' counts: those not ended yet, in all and by origin.
+class TransferCounts {
+public:
+    void Add(const std::string& origin)
+    {
+        ++all_;
+        ++byOrigin_[origin];
+    }
+    void Remove(const std::string& origin)
+    {
+        --all_;
+        const auto found = byOrigin_.find(origin);
+        if (found != byOrigin_.end() && --found->second == 0)
+            byOrigin_.erase(found);
+    }
+    int All() const { return all_; }
+    int To(const std::string& origin) const
+    {
+        const auto found = byOrigin_.find(origin);
+        return found == byOrigin_.end() ? 0 : found->second;
+    }
+
+private:
+    int all_ = 0;
+    std::unordered_map<std::string, int> byOrigin_;
+};
+
+using Clock = std::chrono::steady_clock;
+
 class TransferEngine {
 public:
     TransferEngine();
@@ -145,49 +175,63 @@ public:
 
     bool Ready() const { return multi_ != nullptr; }
     void Submit(std::unique_ptr<CurlTransfer> transfer);
+    // Runs the transfers until done() is true, or until the time point wake, at the latest.
+    void RunUntil(const std::function<bool()>& done, Clock::time_point wake = Clock::time_point::max());
+    void EndStoppedNow();
     void Wake();
+    bool Room(const std::string& origin);
     int InFlight(const std::string* origin);
-    unsigned Ended();
-    void WaitForEnded(unsigned ended, int milliseconds);
     void TrustCertificates(const char* pem);
     void UseProxy(ProxyChoice choice, const char* hostPort);
     void LimitConnections(int connections);
     void ForgetCookies();
+    void OnEnded(GetsEndedHandler handler);
 
 private:
-    void Run();
+    // The role of running the transfers, held by one thread at a time. Claim waits while
+    // another thread holds it, and gives false without it once done() is true; a thread
+    // claiming it again (from the ended handler) is told so by *again.
+    bool Claim(const std::function<bool()>& done, bool* again);
+    void Release();
+    void Step(const std::function<bool()>& done, Clock::time_point wake);
     void ApplyConnectionLimit();
     void EmptyCookieJarIfWanted();
     void AddSubmitted();
-    void EndFinished();
+    void StartWaiting();
+    bool Fits(const CurlTransfer& transfer, bool* allFull) const;
+    void Start(std::unique_ptr<CurlTransfer> transfer);
     void EndOnRequest();
+    void EndFinished();
+    void EndOutOfTime();
     void End(CurlTransfer* transfer, CURLcode result);
-    int PollWait() const;
+    void Count(const CurlTransfer& transfer, int change);
+    int PollWait(Clock::time_point wake) const;
     CURL* TakeEasyHandle();
 
     CURLM* multi_ = nullptr;
-    // The cookie jar of every transfer. Only this thread uses the handles that share it, so
-    // it needs no locks.
+    // Touched by the thread holding the role only: the cookie jar of every transfer too, so
+    // it needs no locks of its own.
     CURLSH* share_ = nullptr;
     TrustStore builtInTrust_;
     std::vector<CURL*> idleHandles_;
     std::vector<std::unique_ptr<CurlTransfer>> running_;
-    std::chrono::steady_clock::time_point lastEnd_;
-    bool quit_ = false;
+    std::deque<std::unique_ptr<CurlTransfer>> waiting_;   // for room, in the order started
+    TransferCounts runningCounts_;
+    bool startedSincePerform_ = false;
+    bool endedInStep_ = false;
 
-    std::mutex lock_;   // guards what follows
-    std::vector<std::unique_ptr<CurlTransfer>> submitted_;
-    std::unordered_map<std::string, int> inFlightByOrigin_;
-    int inFlight_ = 0;
-    unsigned ended_ = 0;
-    std::condition_variable endedChanged_;
+    mutable std::mutex lock_;   // guards what follows
+    std::condition_variable released_;
+    bool claimed_ = false;
+    std::thread::id runner_;
+    int waiters_ = 0;
+    std::vector<std::unique_ptr<CurlTransfer>> submitted_;   // by threads without the role
+    TransferCounts counts_;                                  // submitted, waiting, running
     CurlReach reach_;
     int connections_ = 1;
     bool connectionsChanged_ = true;
     bool cookiesForgetWanted_ = false;
-    bool quitWanted_ = false;
-
-    std::thread thread_;
+    GetsEndedHandler endedHandler_ = nullptr;
 };
 
 TransferEngine::TransferEngine()
@@ -197,11 +241,6 @@ TransferEngine::TransferEngine()
         !(multi_ = curl_multi_init()))
         return;
     builtInTrust_ = BuiltInTrustStore();
-    thread_ = std::thread([this] {
-        // Named apart from the program's own threads, as the libraries name theirs.
-        pthread_setname_np(pthread_self(), "http-client");
-        Run();
-    });
 }
 
 TransferEngine::~TransferEngine()
@@ -211,12 +250,10 @@ TransferEngine::~TransferEngine()
             curl_share_cleanup(share_);
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        quitWanted_ = true;
-    }
-    Wake();
-    thread_.join();
+    bool again = false;
+    Claim([] { return false; }, &again);
+    while (!running_.empty())
+        End(running_.back().get(), CURLE_ABORTED_BY_CALLBACK);
     for (CURL* easy : idleHandles_)
         curl_easy_cleanup(easy);
     curl_multi_cleanup(multi_);
@@ -228,36 +265,128 @@ void TransferEngine::Wake()
     curl_multi_wakeup(multi_);
 }
 
+bool TransferEngine::Claim(const std::function<bool()>& done, bool* again)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    *again = claimed_ && runner_ == std::this_thread::get_id();
+    if (*again)
+        return true;
+    while (claimed_) {
+        if (done())
+            return false;
+        ++waiters_;
+        released_.wait(guard);
+        --waiters_;
+    }
+    claimed_ = true;
+    runner_ = std::this_thread::get_id();
+    return true;
+}
+
+void TransferEngine::Release()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    claimed_ = false;
+    if (waiters_ > 0)
+        released_.notify_all();
+}
+
+// A GET submitted by the thread holding the role, or by one that can take it, starts (or
+// waits for room) at once, its request sent; one from another thread is taken up by the
+// holder, woken for it.
 void TransferEngine::Submit(std::unique_ptr<CurlTransfer> transfer)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        ++inFlight_;
-        ++inFlightByOrigin_[transfer->origin];
-        submitted_.push_back(std::move(transfer));
+        counts_.Add(transfer->origin);
+        if (claimed_ && runner_ != std::this_thread::get_id()) {
+            submitted_.push_back(std::move(transfer));
+            transfer = nullptr;
+        }
     }
-    Wake();
+    if (!transfer) {
+        Wake();
+        return;
+    }
+    bool again = false;
+    Claim([] { return false; }, &again);
+    ApplyConnectionLimit();
+    waiting_.push_back(std::move(transfer));
+    StartWaiting();
+    if (again)
+        return;
+    int active = 0;
+    curl_multi_perform(multi_, &active);
+    startedSincePerform_ = false;
+    Release();
+}
+
+void TransferEngine::RunUntil(const std::function<bool()>& done, Clock::time_point wake)
+{
+    while (!done() && Clock::now() < wake) {
+        bool again = false;
+        if (!Claim(done, &again))
+            return;
+        Step(done, wake);
+        if (!again)
+            Release();
+    }
+}
+
+// A stop or a dropped GET ends its transfers at once when no thread runs them; else the
+// thread that does, woken for it.
+void TransferEngine::EndStoppedNow()
+{
+    bool again = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        again = claimed_ && runner_ == std::this_thread::get_id();
+        if (claimed_ && !again) {
+            Wake();
+            return;
+        }
+        claimed_ = true;
+        runner_ = std::this_thread::get_id();
+    }
+    AddSubmitted();
+    EndOnRequest();
+    if (!again)
+        Release();
+}
+
+// One round: what other threads submitted, what a stop ended, what libcurl has to do, what
+// ended, and what that leaves room for; then a sleep until the sockets, the nearest time
+// limit or a wakeup call for more, unless done() or a GET just started.
+void TransferEngine::Step(const std::function<bool()>& done, Clock::time_point wake)
+{
+    ApplyConnectionLimit();
+    AddSubmitted();
+    EndOnRequest();
+    int active = 0;
+    curl_multi_perform(multi_, &active);
+    startedSincePerform_ = false;
+    EndFinished();
+    EndOutOfTime();
+    if (endedInStep_) {
+        endedInStep_ = false;
+        StartWaiting();
+        if (endedHandler_)
+            endedHandler_();
+    }
+    if (!startedSincePerform_ && !done())
+        curl_multi_poll(multi_, nullptr, 0, PollWait(wake), nullptr);
+}
+
+bool TransferEngine::Room(const std::string& origin)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return counts_.All() < connections_ && counts_.To(origin) < std::min(2, connections_);
 }
 
 int TransferEngine::InFlight(const std::string* origin)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!origin)
-        return inFlight_;
-    auto found = inFlightByOrigin_.find(*origin);
-    return found == inFlightByOrigin_.end() ? 0 : found->second;
-}
-
-unsigned TransferEngine::Ended()
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return ended_;
-}
-
-void TransferEngine::WaitForEnded(unsigned ended, int milliseconds)
-{
-    std::unique_lock<std::mutex> guard(lock_);
-    endedChanged_.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return ended_ != ended; });
+    return origin ? counts_.To(*origin) : counts_.All();
 }
 
 void TransferEngine::TrustCertificates(const char* pem)
@@ -273,23 +402,10 @@ void TransferEngine::UseProxy(ProxyChoice choice, const char* hostPort)
     reach_.proxyHostPort = hostPort;
 }
 
-void TransferEngine::LimitConnections(int connections)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        connections_ = connections;
-        connectionsChanged_ = true;
-    }
-    Wake();
-}
-
 void TransferEngine::ForgetCookies()
 {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        cookiesForgetWanted_ = true;
-    }
-    Wake();
+    std::lock_guard<std::mutex> guard(lock_);
+    cookiesForgetWanted_ = true;
 }
 
 // Through any handle of the share: its cookies are the share's.
@@ -308,7 +424,24 @@ void TransferEngine::EmptyCookieJarIfWanted()
     idleHandles_.push_back(easy);
 }
 
-// The pool holds at most connections connections, at most two of them to one host.
+void TransferEngine::LimitConnections(int connections)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connections_ = connections;
+        connectionsChanged_ = true;
+    }
+    Wake();
+}
+
+void TransferEngine::OnEnded(GetsEndedHandler handler)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    endedHandler_ = handler;
+}
+
+// The pool keeps KeptConnections idle connections and opens at most two to one host; how
+// many GETs run at once is the engine's own limit, not the pool's.
 void TransferEngine::ApplyConnectionLimit()
 {
     long connections = 0;
@@ -319,38 +452,67 @@ void TransferEngine::ApplyConnectionLimit()
         connectionsChanged_ = false;
         connections = connections_;
     }
-    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, connections);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, KeptConnections);
     curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, std::min(2L, connections));
 }
 
-void TransferEngine::Run()
+void TransferEngine::AddSubmitted()
 {
-    for (;;) {
-        ApplyConnectionLimit();
-        EmptyCookieJarIfWanted();
-        AddSubmitted();
-        if (quit_)
-            break;
-        EndOnRequest();
-        int active = 0;
-        curl_multi_perform(multi_, &active);
-        EndFinished();
-        for (size_t i = running_.size(); i-- > 0;)
-            if (running_[i]->limits.Exceeded(running_[i]->received))
-                End(running_[i].get(), CURLE_OPERATION_TIMEDOUT);
-        curl_multi_poll(multi_, nullptr, 0, PollWait(), nullptr);
+    std::vector<std::unique_ptr<CurlTransfer>> added;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        added.swap(submitted_);
     }
-    while (!running_.empty())
-        End(running_.back().get(), CURLE_ABORTED_BY_CALLBACK);
+    for (std::unique_ptr<CurlTransfer>& transfer : added)
+        waiting_.push_back(std::move(transfer));
+    if (!added.empty())
+        StartWaiting();
 }
 
-// Every pass of the loop looks at what a wakeup may have signalled, so polling without
-// sleeping misses none.
-int TransferEngine::PollWait() const
+// Whether the transfer can run now; *allFull when no transfer can.
+bool TransferEngine::Fits(const CurlTransfer& transfer, bool* allFull) const
 {
-    if (std::chrono::steady_clock::now() - lastEnd_ < LookOutBeforeSleep)
-        return 0;
-    return running_.empty() ? IdlePollMilliseconds : TransferLimits::PollInterval();
+    int connections = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connections = connections_;
+    }
+    *allFull = runningCounts_.All() >= connections;
+    return !*allFull && runningCounts_.To(transfer.origin) < std::min(2, connections);
+}
+
+// In the order they were started; one waiting for its origin holds back no other origin,
+// one waiting for room in all holds back every later one.
+void TransferEngine::StartWaiting()
+{
+    for (auto next = waiting_.begin(); next != waiting_.end();) {
+        bool allFull = false;
+        if (Fits(**next, &allFull)) {
+            std::unique_ptr<CurlTransfer> transfer = std::move(*next);
+            next = waiting_.erase(next);
+            Start(std::move(transfer));
+        } else if (allFull) {
+            return;
+        } else {
+            ++next;
+        }
+    }
+}
+
+// The cookie jar is emptied before the first GET that starts after ForgetCookies.
+void TransferEngine::Start(std::unique_ptr<CurlTransfer> transfer)
+{
+    EmptyCookieJarIfWanted();
+    CurlTransfer* started = transfer.get();
+    running_.push_back(std::move(transfer));
+    runningCounts_.Add(started->origin);
+    CURL* easy = TakeEasyHandle();
+    if (!easy || !started->Attach(easy) || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        started->easy = easy;
+        End(started, CURLE_FAILED_INIT);
+        return;
+    }
+    startedSincePerform_ = true;
 }
 
 // Each GET reaches the web as chosen when it starts.
@@ -375,38 +537,27 @@ CURL* TransferEngine::TakeEasyHandle()
     return easy;
 }
 
-void TransferEngine::AddSubmitted()
+bool StopWanted(const CurlTransfer& transfer)
 {
-    std::vector<std::unique_ptr<CurlTransfer>> added;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        added.swap(submitted_);
-        quit_ = quitWanted_;
-    }
-    for (std::unique_ptr<CurlTransfer>& transfer : added) {
-        CurlTransfer* started = transfer.get();
-        running_.push_back(std::move(transfer));
-        CURL* easy = TakeEasyHandle();
-        if (!easy || !started->Attach(easy) || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-            started->easy = easy;
-            End(started, CURLE_FAILED_INIT);
-        }
-    }
+    return abortRequested.load() != 0 || interruptRequested.load() != 0 || transfer.end->dropWanted.load() ||
+           transfer.interruptCount != interruptCount.load();
 }
 
 // A stop ends every transfer, drains too; a dropped GET ends as if stopped.
 void TransferEngine::EndOnRequest()
 {
-    const bool stopAll = EndRequested();
-    for (size_t i = running_.size(); i-- > 0;) {
-        CurlTransfer* transfer = running_[i].get();
-        bool dropped = false;
-        {
-            std::lock_guard<std::mutex> guard(transfer->end->lock);
-            dropped = transfer->end->dropWanted;
+    for (size_t i = running_.size(); i-- > 0;)
+        if (StopWanted(*running_[i]))
+            End(running_[i].get(), CURLE_ABORTED_BY_CALLBACK);
+    for (auto next = waiting_.begin(); next != waiting_.end();) {
+        if (!StopWanted(**next)) {
+            ++next;
+            continue;
         }
-        if (stopAll || dropped || transfer->interruptCount != interruptCount.load())
-            End(transfer, CURLE_ABORTED_BY_CALLBACK);
+        std::unique_ptr<CurlTransfer> transfer = std::move(*next);
+        next = waiting_.erase(next);
+        Count(*transfer, -1);
+        transfer->Conclude(CURLE_ABORTED_BY_CALLBACK);
     }
 }
 
@@ -422,27 +573,50 @@ void TransferEngine::EndFinished()
     }
 }
 
+void TransferEngine::EndOutOfTime()
+{
+    for (size_t i = running_.size(); i-- > 0;)
+        if (running_[i]->limits.Exceeded(running_[i]->received))
+            End(running_[i].get(), CURLE_OPERATION_TIMEDOUT);
+}
+
+void TransferEngine::Count(const CurlTransfer& transfer, int change)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (change > 0)
+        counts_.Add(transfer.origin);
+    else
+        counts_.Remove(transfer.origin);
+}
+
 void TransferEngine::End(CurlTransfer* transfer, CURLcode result)
 {
     if (transfer->easy) {
         curl_multi_remove_handle(multi_, transfer->easy);
         idleHandles_.push_back(transfer->easy);
     }
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        --inFlight_;
-        ++ended_;
-        if (--inFlightByOrigin_[transfer->origin] == 0)
-            inFlightByOrigin_.erase(transfer->origin);
-    }
-    endedChanged_.notify_all();
-    lastEnd_ = std::chrono::steady_clock::now();
+    runningCounts_.Remove(transfer->origin);
     // Counted out first, so that a caller told of the end no longer counts it.
+    Count(*transfer, -1);
+    endedInStep_ = true;
     transfer->Conclude(result);
     auto found = std::find_if(running_.begin(), running_.end(),
                               [transfer](const std::unique_ptr<CurlTransfer>& held) { return held.get() == transfer; });
     if (found != running_.end())
         running_.erase(found);
+}
+
+// Until the nearest time limit of a running transfer, or wake; with neither, until a socket
+// or a wakeup call (libcurl shortens the wait for its own timers).
+int TransferEngine::PollWait(Clock::time_point wake) const
+{
+    Clock::time_point nearest = wake;
+    for (const std::unique_ptr<CurlTransfer>& transfer : running_)
+        nearest = std::min(nearest, transfer->limits.Deadline());
+    if (nearest == Clock::time_point::max())
+        return std::numeric_limits<int>::max();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, std::numeric_limits<int>::max()));
 }
 
 TransferEngine& Engine()
@@ -456,6 +630,14 @@ HttpTransfer* EndedGet(HttpOutcome outcome, HttpFailure failure = {})
     auto* transfer = new HttpTransfer{std::make_shared<GetEnd>()};
     transfer->end->Report(outcome, failure);
     return transfer;
+}
+
+std::string OriginOfUrl(const char* url)
+{
+    std::string encoded;
+    std::string origin;
+    EncodeUrl(url, &encoded, &origin);
+    return origin;
 }
 
 }  // namespace
@@ -480,42 +662,40 @@ HttpTransfer* StartGet(const char* url, HttpReceiver& receiver, HttpChainStart c
     return transfer;
 }
 
-bool WaitForGet(HttpTransfer* transfer, int milliseconds)
+bool GetEnded(const HttpTransfer* transfer)
 {
-    GetEnd& end = *transfer->end;
-    std::unique_lock<std::mutex> guard(end.lock);
-    return end.changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [&end] { return end.ended; });
+    return transfer->end->ended.load(std::memory_order_acquire);
 }
 
 HttpOutcome FinishGet(HttpTransfer* transfer, HttpFailure* failure)
 {
-    HttpOutcome outcome = HttpCannotOpen;
-    {
-        GetEnd& end = *transfer->end;
-        const auto lookOutStart = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - lookOutStart < LookOutBeforeSleep) {
-            std::lock_guard<std::mutex> guard(end.lock);
-            if (end.ended)
-                break;
-        }
-        std::unique_lock<std::mutex> guard(end.lock);
-        end.changed.wait(guard, [&end] { return end.ended; });
-        outcome = end.outcome;
-        if (failure)
-            *failure = end.failure;
-    }
+    if (!GetEnded(transfer))
+        Engine().RunUntil([transfer] { return GetEnded(transfer); });
+    const HttpOutcome outcome = transfer->end->outcome;
+    if (failure)
+        *failure = transfer->end->failure;
     delete transfer;
     return outcome;
 }
 
 void DropGet(HttpTransfer* transfer)
 {
-    {
-        std::lock_guard<std::mutex> guard(transfer->end->lock);
-        transfer->end->dropWanted = true;
+    if (!GetEnded(transfer)) {
+        transfer->end->dropWanted.store(true);
+        Engine().EndStoppedNow();
+        Engine().RunUntil([transfer] { return GetEnded(transfer); });
     }
-    Engine().Wake();
-    FinishGet(transfer);
+    delete transfer;
+}
+
+void RunGetsUntil(const std::function<bool()>& done)
+{
+    Engine().RunUntil(done);
+}
+
+bool RoomForGet(const char* url)
+{
+    return Engine().Room(OriginOfUrl(url));
 }
 
 int GetsInFlight()
@@ -525,21 +705,13 @@ int GetsInFlight()
 
 int GetsInFlightTo(const char* url)
 {
-    std::string encoded;
-    std::string origin;
-    if (!EncodeUrl(url, &encoded, &origin))
-        return 0;
+    const std::string origin = OriginOfUrl(url);
     return Engine().InFlight(&origin);
 }
 
-unsigned GetsEnded()
+void OnGetsEnded(GetsEndedHandler handler)
 {
-    return Engine().Ended();
-}
-
-void WaitForGetsEnded(unsigned ended, int milliseconds)
-{
-    Engine().WaitForEnded(ended, milliseconds);
+    Engine().OnEnded(handler);
 }
 
 void LimitConnections(int connections)
@@ -558,7 +730,7 @@ void InterruptTransfers()
 {
     interruptRequested.store(1);
     interruptCount.fetch_add(1);
-    Engine().Wake();
+    Engine().EndStoppedNow();
 }
 
 void ForgetCookies()
@@ -574,12 +746,17 @@ void ResumeTransfers()
 void AbortTransfers()
 {
     abortRequested.store(1);
-    Engine().Wake();
+    Engine().EndStoppedNow();
 }
 
 void UseProxy(ProxyChoice choice, const char* hostPort)
 {
     Engine().UseProxy(choice, hostPort);
+}
+
+void RunGetsForTests(int milliseconds)
+{
+    Engine().RunUntil([] { return false; }, Clock::now() + std::chrono::milliseconds(milliseconds));
 }
 
 void TrustCertificatesForTests(const char* pem)

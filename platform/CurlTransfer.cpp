@@ -10,7 +10,6 @@ namespace {
 constexpr int GetLimitMilliseconds = 120000;
 constexpr int StallWindowMilliseconds = 30000;
 constexpr unsigned long StallWindowBytes = 1020;   // 34 bytes a second over the window
-constexpr int PollMilliseconds = 1000;
 
 std::atomic<int> limitScale{1};
 
@@ -100,15 +99,11 @@ HttpFailure FailureOf(CURLcode result)
 
 void GetEnd::Report(HttpOutcome how, HttpFailure why)
 {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (ended)
-            return;
-        ended = true;
-        outcome = how;
-        failure = why;
-    }
-    changed.notify_all();
+    if (ended.load(std::memory_order_relaxed))
+        return;
+    outcome = how;
+    failure = why;
+    ended.store(true, std::memory_order_release);
 }
 
 TransferLimits::TransferLimits() : scale_(Scale()) {}
@@ -131,13 +126,15 @@ bool TransferLimits::Exceeded(unsigned long received)
         windowStart_ = now;
         windowBytes_ = received;
     }
-    return now - start_ >= std::chrono::milliseconds(GetLimitMilliseconds / scale_) ||
-           now - windowStart_ >= std::chrono::milliseconds(StallWindowMilliseconds / scale_);
+    return now >= Deadline();
 }
 
-int TransferLimits::PollInterval()
+TransferLimits::Clock::time_point TransferLimits::Deadline() const
 {
-    return std::max(1, PollMilliseconds / Scale());
+    if (!started_)
+        return Clock::time_point::max();
+    return std::min(start_ + std::chrono::milliseconds(GetLimitMilliseconds / scale_),
+                    windowStart_ + std::chrono::milliseconds(StallWindowMilliseconds / scale_));
 }
 
 // Nothing arrives before the connection is made, so the stall window bounds the wait for it.

@@ -1,27 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One GET on libcurl's multi handle: its easy handle's callbacks, its clocks, and the drain
-// of a small body its receiver declined. Used by the client's own thread only, except the
-// shared end state the caller waits on.
+// of a small body its receiver declined. Used by the thread running the transfers only,
+// except the end state its caller reads.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/HttpClient.h"
 
-// How a GET ended, as its caller waits for it; the client's thread fills it in once.
+// How a GET ended: filled in once by the thread running the transfers, read by its caller.
 struct GetEnd {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool ended = false;
-    HttpOutcome outcome = HttpCannotOpen;
-    HttpFailure failure;
-    bool dropWanted = false;   // the caller wants it ended as a stop would
+    std::atomic<bool> ended{false};
+    HttpOutcome outcome = HttpCannotOpen;   // written before ended
+    HttpFailure failure;                    // the same
+    std::atomic<bool> dropWanted{false};    // the caller wants it ended as a stop would
 
     void Report(HttpOutcome how, HttpFailure why = {});
 };
@@ -37,7 +34,9 @@ public:
     void SetChainStart(Clock::time_point chainStart) { chainStart_ = chainStart; }
     void Start();
     bool Exceeded(unsigned long received);
-    static int PollInterval();
+    // When Exceeded will next be true unless enough bytes come first; the time point's
+    // largest value while the clocks have not started.
+    Clock::time_point Deadline() const;
     static long ConnectTimeoutMilliseconds();
 
 private:

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's HTTP client: GETs side by side on a thread of its own, over connections
-// kept open from one GET to the next, nothing cached on disk, the decoded body handed to
-// the caller piece by piece.
+// The program's HTTP client: GETs side by side, run by the thread that waits for one of
+// them (no thread of its own, so a response that is there reaches its caller with no other
+// thread woken), over connections kept open from one GET to the next, nothing cached on
+// disk, the decoded body handed to the caller piece by piece.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 enum HttpOutcome {
     HttpClientUnavailable,   // the client could not be set up; nothing was sent
@@ -49,7 +51,8 @@ struct HttpResponse {
 };
 
 // What a GET reports while it runs and where its body goes. Opening is called on the
-// calling thread, the others on the client's thread until the GET has ended.
+// calling thread, the others on the thread running the transfers (RunGetsUntil) until the
+// GET has ended; none of them may start, wait for or end a GET.
 class HttpReceiver {
 public:
     // The client is ready and the URL is about to be opened.
@@ -85,27 +88,41 @@ HttpOutcome PerformGet(const char* url, HttpReceiver& receiver, HttpChainStart c
 // A GET running beside others.
 struct HttpTransfer;
 
-// Starts a GET as PerformGet does, without calling Opening; never null. The receiver
-// must outlive the GET's end (WaitForGet true, FinishGet or DropGet).
+// Starts a GET as PerformGet does, without calling Opening; never null. It runs at once when
+// the limits (LimitConnections) leave room for it, else as soon as they do, before any GET
+// started later. The receiver must outlive the GET's end (FinishGet or DropGet).
 HttpTransfer* StartGet(const char* url, HttpReceiver& receiver, HttpChainStart chainStart);
-// Waits up to milliseconds for the GET to end; true once it has.
-bool WaitForGet(HttpTransfer* transfer, int milliseconds);
-// Waits for the GET to end, gives how it went (a failure's cause into *failure when it is
-// not null) and releases it.
+// Whether the GET has ended.
+bool GetEnded(const HttpTransfer* transfer);
+// Runs the GETs until the GET has ended, gives how it went (a failure's cause into *failure
+// when it is not null) and releases it.
 HttpOutcome FinishGet(HttpTransfer* transfer, HttpFailure* failure = nullptr);
 // Ends the GET as a stop would, unless it has ended, and releases it.
 void DropGet(HttpTransfer* transfer);
 
-// The GETs not yet ended (drains included), in all and to url's origin (scheme, host, port).
+// Runs every GET (sends, receives, ends on a time limit or a stop) until done() is true,
+// sleeping only while nothing is to be done; done is asked after every step. Only one
+// thread runs them at a time; another that calls it meanwhile waits for it.
+void RunGetsUntil(const std::function<bool()>& done);
+
+// Whether a GET to url started now would run at once, within the limits: fewer than N GETs
+// in all and fewer than min(2, N) to url's origin (scheme, host, port), counting those that
+// wait for room and drains.
+bool RoomForGet(const char* url);
+// The GETs not yet ended (drains and those waiting for room included), in all and to url's
+// origin.
 int GetsInFlight();
 int GetsInFlightTo(const char* url);
-// How many GETs have ended so far (drains included); waits up to milliseconds until more
-// than ended have, so that a caller waiting for room need not poll.
-unsigned GetsEnded();
-void WaitForGetsEnded(unsigned ended, int milliseconds);
 
-// At most connections connections open at once (1 until set), min(2, connections) of them
-// to one host; GETs beyond wait for one.
+// Called on the thread running the GETs, outside every receiver's call, each time GETs have
+// ended and those waiting for room have been started: it may start GETs (StartGet) and end
+// them (DropGet), never wait for one. Null for none.
+using GetsEndedHandler = void (*)();
+void OnGetsEnded(GetsEndedHandler handler);
+
+// At most connections GETs at once (1 until set), min(2, connections) of them to one
+// origin, whatever the protocol (HTTP/2 streams count); an idle connection to every origin
+// used lately stays open (64 in all) for the GETs to come.
 void LimitConnections(int connections);
 
 // How GETs reach the web.
@@ -137,6 +154,8 @@ void AbortTransfers();
 // For tests only: every time limit runs factor times faster (120 s and 30 s divided by
 // factor), the 1020 bytes staying, so a rate limit of 34 × factor bytes a second.
 void ScaleTransferLimitsForTests(int factor);
+// For tests only: runs every GET for milliseconds, as RunGetsUntil does.
+void RunGetsForTests(int milliseconds);
 // For tests only: the certificates in pem (PEM text) are trusted in place of the system's
 // CA bundle.
 void TrustCertificatesForTests(const char* pem);

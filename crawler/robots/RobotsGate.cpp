@@ -44,7 +44,7 @@ bool SplitAtOrigin(const char* url, std::string& key, const char** rest)
 
 }  // namespace
 
-RobotsGate::RobotsGate(RobotsFetch fetch) : fetch_(fetch), body_(RobotsTxtParseLimit) {}
+RobotsGate::RobotsGate(RobotsFetch fetch) : fetch_(fetch) {}
 
 bool RobotsGate::MayFetch(const char* url)
 {
@@ -85,20 +85,22 @@ const RobotsGate::Origin* RobotsGate::OriginOf(const char* url, const char** res
     const auto known = origins_.find(key_);
     if (known != origins_.end())
         return &known->second;
+    const std::string key = key_;
     Origin origin;
-    if (!FetchRules(&origin))
+    if (!FetchRules(key, &origin))
         return nullptr;
-    return &origins_.emplace(key_, std::move(origin)).first->second;
+    return &origins_.emplace(key, std::move(origin)).first->second;
 }
 
-bool RobotsGate::FetchRules(Origin* origin)
+bool RobotsGate::FetchRules(const std::string& key, Origin* origin)
 {
-    const std::string url = key_ + "/robots.txt";
+    const std::string url = key + "/robots.txt";
+    std::vector<unsigned char> body(RobotsTxtParseLimit);
     unsigned int length = 0;
-    switch (fetch_(url.c_str(), body_.data(), static_cast<unsigned int>(body_.size()), &length)) {
+    switch (fetch_(url.c_str(), body.data(), static_cast<unsigned int>(body.size()), &length)) {
     case RobotsBody:
         origin->verdict = FollowRules;
-        origin->rules = RobotsRules::Parse(body_.data(), std::min<size_t>(length, body_.size()));
+        origin->rules = RobotsRules::Parse(body.data(), std::min<size_t>(length, body.size()));
         return true;
     case RobotsClientError:
     case RobotsNotFetched:

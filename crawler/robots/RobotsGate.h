@@ -51,13 +51,13 @@ private:
     };
 
     // Looks up the origin of url, fetching its robots.txt on the first question; null when
-    // url has none, or the fetch was stopped.
+    // url has none, or the fetch was stopped. The fetch lets other questions be asked
+    // meanwhile (a fetch ahead asks at every GET's end), so it keeps its own key.
     const Origin* OriginOf(const char* url, const char** pathAndQuery);
-    bool FetchRules(Origin* origin);
+    bool FetchRules(const std::string& key, Origin* origin);
 
     RobotsFetch fetch_;
     std::unordered_map<std::string, Origin> origins_;   // by "scheme://host:port"
     std::string key_;                                   // the origin asked about
     std::string path_;                                  // a path that needed its "/"
-    std::vector<unsigned char> body_;
 };

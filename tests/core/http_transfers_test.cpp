@@ -50,6 +50,14 @@ HttpTransfer* Start(const std::string& url, HttpReceiver& receiver)
     return StartGet(url.c_str(), receiver, HttpChainStart());
 }
 
+// GETs run only while a caller waits: runs them until server has seen a request for path.
+bool RunUntilRequested(const FixtureServer& server, const std::string& path)
+{
+    for (int i = 0; i < 2000 && server.RequestCount(path) == 0; ++i)
+        RunGetsForTests(5);
+    return server.RequestCount(path) > 0;
+}
+
 class HttpTransfersTest : public ::testing::Test {
 protected:
     void SetUp() override { LimitConnections(8); }
@@ -104,11 +112,13 @@ TEST_F(HttpTransfersTest, GetsRunSideBySideAtMostTwoToAHost)
 
     EXPECT_EQ(FinishGet(Start(other.Url("/other.html"), otherPage)), HttpComplete);
     EXPECT_EQ(otherPage.body, "other page");
-    ASSERT_TRUE(site.WaitForRequest("/1.html"));
-    ASSERT_TRUE(site.WaitForRequest("/2.html"));
+    RunGetsUntil([&] { return receivers[0].body == "head of " && receivers[1].body == "head of "; });
     EXPECT_EQ(GetsInFlight(), 3);
     EXPECT_EQ(GetsInFlightTo(site.Url("/any").c_str()), 3);
-    EXPECT_FALSE(WaitForGet(held[0], 100));
+    EXPECT_FALSE(RoomForGet(site.Url("/any").c_str()));
+    EXPECT_TRUE(RoomForGet(other.Url("/any").c_str()));
+    RunGetsForTests(100);
+    EXPECT_FALSE(GetEnded(held[0]));
     EXPECT_EQ(site.RequestCount("/3.html"), 0);
 
     site.ReleaseHeld();
@@ -128,16 +138,17 @@ TEST_F(HttpTransfersTest, AStopEndsEveryGetAndADropEndsOne)
     other.AddHeldPage("/held.html", "head", "tail");
     BodyReceiver receivers[4];
     HttpTransfer* dropped = Start(other.Url("/held.html"), receivers[0]);
-    ASSERT_TRUE(other.WaitForRequest("/held.html"));
+    RunGetsUntil([&] { return receivers[0].body == "head"; });
     DropGet(dropped);
     HttpTransfer* running[] = {
         Start(site.Url("/held.html"), receivers[1]),
         Start(site.Url("/silent.html"), receivers[2]),
         Start(other.Url("/held.html"), receivers[3]),
     };
-    ASSERT_TRUE(site.WaitForRequest("/silent.html"));
-    ASSERT_TRUE(site.WaitForRequest("/held.html"));
-    EXPECT_FALSE(WaitForGet(running[2], 100));
+    ASSERT_TRUE(RunUntilRequested(site, "/silent.html"));
+    RunGetsUntil([&] { return receivers[1].body == "head" && receivers[3].body == "head"; });
+    RunGetsForTests(100);
+    EXPECT_FALSE(GetEnded(running[2]));
 
     InterruptTransfers();
 
@@ -193,7 +204,7 @@ TEST_F(HttpTransfersTiming, AStopEndsEveryGetWithinAFifthOfASecond)
         running.push_back(Start(sites[i % 3].Url("/held.html"), receivers[static_cast<size_t>(i)]));
     }
     for (FixtureServer& site : sites)
-        ASSERT_TRUE(site.WaitForRequest("/held.html"));
+        ASSERT_TRUE(RunUntilRequested(site, "/held.html"));
 
     const auto start = std::chrono::steady_clock::now();
     InterruptTransfers();

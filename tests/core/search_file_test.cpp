@@ -283,11 +283,13 @@ TEST_F(SearchFileTest, AStoppedSearchGoesOnInTheNextRun)
     ASSERT_EQ(RestoreSearch(), SearchRestored);
     EXPECT_EQ(StockUrls().size(), stopped.stock.size());
     EXPECT_EQ(NotInStock(server.Url("/later.html").c_str()), 0);
+    // The first run may have fetched it ahead, and dropped it at the stop.
+    const int laterRequests = server.RequestCount("/later.html");
     StartStopSearch();
     WaitForSearchThread();
 
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), "URLを全て処理しました。");
-    EXPECT_EQ(server.RequestCount("/later.html"), 1);
+    EXPECT_EQ(server.RequestCount("/later.html"), laterRequests + 1);
     EXPECT_TRUE(Saved().stock.empty());
 }
 
