@@ -41,6 +41,19 @@ public:
 
 PagesAhead pagesAhead;
 
+// Whether robots.txt has answered for url's origin: an answer fetched ahead is read as soon
+// as it is there, so that the origin's pages can be fetched ahead before the search takes
+// the first of them.
+bool RobotsAnswered(const char* url, std::string* robotsUrl)
+{
+    if (RobotsKnown(url, robotsUrl))
+        return true;
+    if (!IsHeldAndAnswered(*robotsUrl, HeldFetch::RobotsTxt))
+        return false;
+    RobotsPermit(url);
+    return true;
+}
+
 // The URLs the heads' GETs ask for, as the search will ask for them when it takes each.
 std::vector<std::string> StockHeads(int count)
 {
@@ -97,7 +110,7 @@ void FetchAhead()
             return;
         if (head == CurrentRequest || IsHeld(head, HeldFetch::Page))
             continue;
-        if (!RobotsKnown(head.c_str(), &robotsUrl)) {
+        if (!RobotsAnswered(head.c_str(), &robotsUrl)) {
             if (!IsHeld(robotsUrl, HeldFetch::RobotsTxt) && RoomForGet(robotsUrl.c_str()) && RoomToHold(heads))
                 Hold(HeldFetch::RobotsTxt, robotsUrl, std::make_unique<HeldResponse>(RobotsTxtParseLimit));
         } else if (RobotsPermit(head.c_str()) && RoomForGet(head.c_str()) && RoomToHold(heads)) {

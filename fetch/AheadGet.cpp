@@ -35,6 +35,11 @@ bool AheadGet::WaitForResponse()
     return signal_.began.load();
 }
 
+bool AheadGet::Answered() const
+{
+    return transfer_ && GetEnded(transfer_) && !hop_.Redirected();
+}
+
 HttpOutcome AheadGet::Finish(HopCheck mayFollow, HopVerdict* refusal, HttpFailure* failure)
 {
     HttpFailure chainFailure;

@@ -24,6 +24,9 @@ public:
     // Waits until the first request's response has begun, unless it is a redirect, or the
     // request has ended; true when such a response began.
     bool WaitForResponse();
+    // Whether the first request has ended with nothing left to follow: Finish then waits
+    // for nothing.
+    bool Answered() const;
     // At the GET's turn: waits for the first request, follows the redirects as
     // GetFollowingRedirects does, and gives how the GET went; once only.
     HttpOutcome Finish(HopCheck mayFollow, HopVerdict* refusal, HttpFailure* failure = nullptr);

@@ -69,6 +69,14 @@ bool IsHeld(const std::string& key, HeldFetch::Kind kind)
     });
 }
 
+bool IsHeldAndAnswered(const std::string& key, HeldFetch::Kind kind)
+{
+    std::lock_guard<std::mutex> guard(heldLock);
+    return std::any_of(heldFetches.begin(), heldFetches.end(), [&](const std::unique_ptr<HeldFetch>& held) {
+        return held->kind == kind && held->key == key && held->get.Answered();
+    });
+}
+
 std::size_t HeldCount()
 {
     std::lock_guard<std::mutex> guard(heldLock);

@@ -69,6 +69,8 @@ struct HeldFetch {
 void Hold(HeldFetch::Kind kind, const std::string& key, std::unique_ptr<HeldBody> body);
 // Whether a fetch of key is held.
 bool IsHeld(const std::string& key, HeldFetch::Kind kind);
+// Whether a fetch of key is held and answered (AheadGet::Answered).
+bool IsHeldAndAnswered(const std::string& key, HeldFetch::Kind kind);
 // How many fetches are held.
 std::size_t HeldCount();
 // Drops the oldest held fetch whose key is not one of kept, ending its GET; false when

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fetching ahead changes when the bytes arrive, never what a search does with them: the
 // console's lines, the saved files, the catalogue and the search file of a search over a
-// table of local sites are the same with 1 and with 8 connections. A stop in the middle of
+// table of local sites are the same with 1, 2, 8 and 16 connections. A stop in the middle of
 // fetching ahead leaves every URL not taken in the stock list.
 #include <gtest/gtest.h>
 
@@ -109,7 +109,15 @@ struct SiteCase {
     std::function<std::vector<std::string>(std::vector<std::shared_ptr<void>>& keep)> build;
 };
 
-TEST(FetchAheadTest, OneConnectionAndEightGiveTheSameSearch)
+// A song larger than a page at a page URL: its bytes after the header chunk.
+std::string LargeSong(std::size_t bytes, unsigned char note)
+{
+    std::string song = FixtureSongBytes(note);
+    song.resize(bytes, '\0');
+    return song;
+}
+
+TEST(FetchAheadTest, AnyNumberOfConnectionsGivesTheSameSearch)
 {
     const SiteCase cases[] = {
         {"a ring over four origins, connections kept",
@@ -157,6 +165,21 @@ TEST(FetchAheadTest, OneConnectionAndEightGiveTheSameSearch)
              keep.push_back(ring);
              return std::vector<std::string>{ring->PageUrl(0), slow->Url("/slow.html"), ring->PageUrl(3)};
          }},
+        {"song answers at page URLs beyond a page's size, among pages on other origins",
+         [](std::vector<std::shared_ptr<void>>& keep) {
+             auto site = std::make_shared<FixtureServer>(nullptr, true);
+             auto ring = std::make_shared<RingSite>(2, true);
+             ring->AddPages(4);
+             site->AddPage("/", Link("download.php?id=15", "Five") + Link("get.php?id=16", "Seventeen") +
+                                    Link(ring->PageUrl(0), "Ring") + Link("small.php?id=3", "Small"));
+             site->AddPage("/download.php", LargeSong(5u << 20, 0x41), 200, "audio/midi");
+             site->AddPage("/get.php", LargeSong(17u << 20, 0x42), 200, "audio/midi");
+             site->AddAttachment("/small.php", FixtureSongBytes(0x43), "application/octet-stream",
+                                 "attachment; filename=\"small.mid\"");
+             keep.push_back(site);
+             keep.push_back(ring);
+             return std::vector<std::string>{site->Url("/")};
+         }},
     };
     for (const SiteCase& site : cases) {
         SCOPED_TRACE(site.name);
@@ -164,16 +187,71 @@ TEST(FetchAheadTest, OneConnectionAndEightGiveTheSameSearch)
         const std::vector<std::string> urls = site.build(keep);
 
         const SearchResult one = Search(1, urls);
-        const SearchResult eight = Search(8, urls);
-
         EXPECT_EQ(one.status, 0);
-        EXPECT_EQ(eight.status, 0);
-        EXPECT_EQ(eight.lines, one.lines);
-        EXPECT_EQ(eight.files, one.files);
         EXPECT_GT(one.files.count("DownloadList.txt"), 0u);
         EXPECT_GT(one.files.count(".tunehound-search"), 0u);
         EXPECT_EQ(one.lines.back(), "status: URLを全て処理しました。");
+        for (int connections : {2, 8, 16}) {
+            SCOPED_TRACE(connections);
+            const SearchResult more = Search(connections, urls);
+            EXPECT_EQ(more.status, 0);
+            EXPECT_EQ(more.lines, one.lines);
+            EXPECT_EQ(more.files, one.files);
+        }
     }
+}
+
+// A song answer is streamed into its file whether it was fetched ahead or at its turn: one
+// past a page's size is saved whole, one past a song's is refused with a word.
+TEST(FetchAheadTest, ASongAnswerFetchedAheadIsKeptWholeOrReportedTooLarge)
+{
+    FixtureServer site(nullptr, true);
+    FixtureServer other(nullptr, true);
+    const std::string five = LargeSong(5u << 20, 0x41);
+    other.AddPage("/", Link(site.Url("/download.php?id=15"), "Five") + Link(site.Url("/get.php?id=16"), "Big"));
+    site.AddPage("/download.php", five, 200, "audio/midi");
+    site.AddPage("/get.php", LargeSong(17u << 20, 0x42), 200, "audio/midi");
+    for (int connections : {1, 8}) {
+        SCOPED_TRACE(connections);
+        const SearchResult result = Search(connections, {other.Url("/")});
+        EXPECT_EQ(result.files.size(), 3u);   // the song, the catalogue, the search file
+        EXPECT_TRUE(result.files.count("0000_download.php?id=15") && result.files.at("0000_download.php?id=15") == five);
+        EXPECT_NE(std::find(result.lines.begin(), result.lines.end(),
+                            "status: " + site.Url("/get.php?id=16") + "は大きすぎるため保存しませんでした。"),
+                  result.lines.end());
+    }
+}
+
+// A GET's end makes room for the next stock heads at once, not only once a pass: before the
+// first page's second song has come, the next page, on another origin whose robots.txt
+// was fetched ahead, is fetched too.
+TEST(FetchAheadTest, EveryGetsEndFetchesTheNextHeadsAhead)
+{
+    FixtureServer songs(nullptr, true);
+    FixtureServer pages(nullptr, true);
+    songs.AddPage("/quick.mid", FixtureSongBytes(0x40), 200, "audio/midi");
+    const std::string held = FixtureSongBytes(0x41);
+    songs.AddHeldPage("/held.mid", held.substr(0, 14), held.substr(14));   // the header chunk, then its track
+    songs.AddPage("/", Link("quick.mid", "Quick") + Link("held.mid", "Held"));
+    pages.AddPage("/a.html", "a");
+    TempDirectory directory;
+    CliProcess cli({"search", "--connections", "8", songs.Url("/"), pages.Url("/a.html")});
+
+    EXPECT_TRUE(pages.WaitForRequest("/a.html", std::chrono::seconds(5)));
+    songs.ReleaseHeld();
+    EXPECT_EQ(cli.Finish(), 0);
+}
+
+// An idle connection to every origin stays open for the next GET there, however many
+// origins a search goes round.
+TEST(FetchAheadTest, EachOriginKeepsItsConnections)
+{
+    RingSite ring(6, true);
+    ring.AddPages(30);
+    const SearchResult result = Search(4, {ring.PageUrl(0)});
+    EXPECT_EQ(result.status, 0);
+    for (const std::unique_ptr<FixtureServer>& server : ring.servers)
+        EXPECT_LE(server->ConnectionCount(), 2);
 }
 
 class FetchAheadStopTest : public StartedProgramFixture {};
