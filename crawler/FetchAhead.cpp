@@ -54,15 +54,15 @@ bool RobotsAnswered(const char* url, std::string* robotsUrl)
     return true;
 }
 
-// The URLs the heads' GETs ask for, as the search will ask for them when it takes each.
-std::vector<std::string> StockHeads(int count)
+// The URLs the heads' GETs ask for, as the search will ask for them when it takes each,
+// into heads, whose texts' storage is kept from one GET's end to the next.
+void TakeStockHeads(int count, std::vector<std::string>& heads)
 {
-    std::vector<std::string> heads;
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int stock = std::min(count, StockCount.load(std::memory_order_acquire));
+    heads.resize(static_cast<std::size_t>(stock));
     for (int i = 0; i < stock; ++i)
-        heads.emplace_back(StockList[i].request ? StockList[i].request : StockList[i].url);
-    return heads;
+        heads[static_cast<std::size_t>(i)].assign(StockList[i].request ? StockList[i].request : StockList[i].url);
 }
 
 }  // namespace
@@ -103,7 +103,8 @@ void FetchAhead()
     const int connections = searchConnections.load();
     if (connections <= 1 || g_searching.load() != 1 || GetsInFlight() >= connections)
         return;
-    const std::vector<std::string> heads = StockHeads(MostHeldFetches);
+    static std::vector<std::string> heads;
+    TakeStockHeads(MostHeldFetches, heads);
     std::string robotsUrl;
     for (const std::string& head : heads) {
         if (g_searching.load() != 1 || GetsInFlight() >= connections)

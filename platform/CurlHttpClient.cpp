@@ -370,8 +370,13 @@ void TransferEngine::Step(const std::function<bool()>& done, Clock::time_point w
     if (endedInStep_) {
         endedInStep_ = false;
         StartWaiting();
-        if (endedHandler_)
-            endedHandler_();
+        GetsEndedHandler handler = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            handler = endedHandler_;
+        }
+        if (handler)
+            handler();
     }
     if (!startedSincePerform_ && !done())
         curl_multi_poll(multi_, nullptr, 0, PollWait(wake), nullptr);
