@@ -110,7 +110,10 @@ TEST_F(SearchCommandsTest, EndWorkersEndsASearchWaitingOnASilentServer)
     ASSERT_EQ(ending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(SearchThreadAlive(), 0);
     EXPECT_EQ(window.TextsSet(IDC_STATUS).back(), "停止しました。");
-    EXPECT_EQ(server.RequestCount("/never.html"), 0);
+    // Fetched ahead perhaps, never taken: it waits in the stock list for the next search.
+    EXPECT_EQ(NotInStock(server.Url("/never.html").c_str()), 0);
+    for (const std::string& status : window.TextsSet(IDC_STATUS))
+        EXPECT_EQ(status.find("/never.html"), std::string::npos) << status;
 }
 
 }  // namespace

@@ -267,7 +267,9 @@ TEST_F(StopDuringFetchTest, AStartRightAfterTheStopWaitsForThePassAndFetchesAgai
     EXPECT_EQ(*(secondStart + 1), server.Url("/held.html") + "を読み込みました。");
     EXPECT_EQ(statuses.back(), allDone);
     EXPECT_EQ(server.RequestCount("/held.html"), 2);
-    EXPECT_EQ(server.RequestCount("/later.html"), 1);
+    // Taken once, by the second search; the first may have fetched it ahead and dropped it.
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), server.Url("/later.html") + "の読み込み中です。"), 1);
+    EXPECT_GE(server.RequestCount("/later.html"), 1);
 }
 
 // A stop during a download: the file in hand is neither saved nor catalogued, no later MIDI
