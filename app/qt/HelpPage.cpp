@@ -15,10 +15,10 @@ const char noBrowserText[] = "ヘルプを表示するブラウザを起動で�
 
 QUrl HelpPageUrl()
 {
-    const QDir prefix(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-    QString page = prefix.absoluteFilePath(QStringLiteral(TUNEHOUND_HELP_INSTALLED));
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    QString page = programFolder.absoluteFilePath(QStringLiteral("../" TUNEHOUND_HELP_INSTALLED));
     if (!QFileInfo::exists(page))
-        page = QStringLiteral(TUNEHOUND_HELP_SOURCE);
+        page = programFolder.absoluteFilePath(QStringLiteral(TUNEHOUND_HELP_BESIDE));
     QUrl url = QUrl::fromLocalFile(QDir::cleanPath(page));
     url.setFragment(QStringLiteral("topic100"));
     return url;

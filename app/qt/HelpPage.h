@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the help page is (installed beside the program, or else in the source tree), and
-// opening it in a browser through the desktop's launcher.
+// Where the help page is (under the installation's prefix, share/tunehound/help, or else in
+// help/ beside the program, as a build leaves it), and opening it in a browser through the
+// desktop's launcher.
 #pragma once
 
 #include <QUrl>

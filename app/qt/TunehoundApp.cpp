@@ -24,7 +24,9 @@ CTunehoundApp::CTunehoundApp(int& argc, char** argv) : QApplication(argc, argv)
     if (qtTranslator_.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtTranslator_);
     else
-        std::fputs("tunehound: Qt's Japanese translations (qtbase_ja.qm) are missing\n", stderr);
+        std::fputs("tunehound: Qt's Japanese translations (qtbase_ja.qm, package qt6-translations-l10n) "
+                   "are missing: the toolkit's own dialogs speak English\n",
+                   stderr);
 }
 
 bool CTunehoundApp::EnterCollectionFolders(const QStringList& folders)
