@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it opens: template 102's controls, captions and start-up state, the
-// about box behind the background menu, and the help page.
+// about box behind the background menu, the help page, and a start without the toolkit's
+// Japanese.
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include "harness/DialogHarness.h"
+#include "support/TempDirectory.h"
 
 namespace {
 
@@ -86,6 +90,7 @@ private slots:
     void plainTextEverywhere();
     void returnInPageTextStaysReturnInUrlEditQuits();
     void aboutItemOpensAboutBox();
+    void startsWithoutTheToolkitsJapanese();
     void helpOpensThePageOrSaysWhereItIs_data();
     void helpOpensThePageOrSaysWhereItIs();
 };
@@ -257,6 +262,47 @@ void WindowStartUpTest::helpOpensThePageOrSaysWhereItIs()
     const QString html = QString::fromUtf8(help.readAll());
     QVERIFY(html.contains(QStringLiteral("id=\"topic100\"")));
     QVERIFY(html.contains(QStringLiteral("lang=\"ja\"")));
+}
+
+// The toolkit's Japanese (qt6-translations-l10n) is only recommended: without it the program
+// starts all the same, its own texts Japanese and the toolkit's English, and says what is
+// missing. Qt reads where its translations are from a qt.conf beside the program.
+void WindowStartUpTest::startsWithoutTheToolkitsJapanese()
+{
+    TempDirectory place;
+    const QDir folder(QString::fromStdString(place.Path()));
+    QVERIFY(folder.mkpath(QStringLiteral("translations")));
+    const QString program = folder.filePath(QStringLiteral("tunehound"));
+    QVERIFY(QFile::copy(QStringLiteral(TUNEHOUND_WINDOW), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile conf(folder.filePath(QStringLiteral("qt.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("[Paths]\nPlugins=" + QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)) +
+               "\nTranslations=" + QFile::encodeName(folder.filePath(QStringLiteral("translations"))) + "\n");
+    conf.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+
+    QProcess help;
+    help.setProcessEnvironment(environment);
+    help.start(program, {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(20000));
+    QCOMPARE(help.exitCode(), 0);
+    const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+    QVERIFY2(usage.startsWith(QStringLiteral("Usage: ")), qPrintable(usage));
+    QVERIFY2(usage.contains(QString::fromUtf8("DIRに保存します（なければ作成します）。")), qPrintable(usage));
+
+    QProcess window;
+    window.setProcessEnvironment(environment);
+    window.setWorkingDirectory(folder.path());
+    window.start(program, {});
+    QVERIFY(window.waitForStarted());
+    const bool stillOpen = !window.waitForFinished(2000);
+    window.kill();
+    window.waitForFinished();
+    const QByteArray said = window.readAllStandardError();
+    QVERIFY2(stillOpen, said.constData());
+    QVERIFY2(said.contains("qtbase_ja.qm, package qt6-translations-l10n"), said.constData());
 }
 
 TUNEHOUND_TEST_MAIN(WindowStartUpTest)
