@@ -3,9 +3,12 @@
 // song of a library says nothing of any of them, so none is titled by it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
+// An open-addressed table kept from page to page, emptied at once by a new generation, so
+// that a page of thousands of links costs no allocation.
 class SharedLinkTexts {
 public:
     // Made for each page.
@@ -17,10 +20,18 @@ public:
     bool AnyShared() const { return anyShared_; }
 
 private:
-    struct Carriers {
+    struct Slot {
+        std::uint64_t textDigest;
         std::uint64_t firstKey;   // a hash of the first key met with the text
+        unsigned generation;      // the slot is in use when it is the table's
         bool shared;
     };
-    std::unordered_map<std::uint64_t, Carriers> texts_;
+
+    Slot* Find(std::uint64_t textDigest);
+    void Grow();
+
+    std::vector<Slot> slots_;   // a power of two of them, at most half in use
+    std::size_t used_ = 0;
+    unsigned generation_ = 1;
     bool anyShared_ = false;
 };
