@@ -17,11 +17,13 @@
 #   recording's samples put on the monotonic clock by the lower envelope of the times they
 #   arrived. Aims: spread at most 2 ms and no more than 1.1 times fluidsynth's; latency at
 #   most 100 ms; no underrun and no onset off the grid.
+# - Each run also plays an organ note held for 4 s and pauses it 1.5 s in
+#   (sound_timing_player --pause-at): the time from the pause to the recording's fall
+#   below -40 dBFS and to silence (below -60 dBFS for 0.2 s). A build whose player cannot
+#   pause says so.
 # - Then two songs in turn by `tunehound-cli play` with a large SoundFont (default
 #   FluidR3_GM, 148 MB): the silence from the end of the first to the first note of the
-#   second, next to the play loop's own pauses (the rest of its one-second poll and one
-#   period). Aim: no more than those pauses, the song's wait for a settled clock (at most
-#   0.3 s) and 20 ms.
+#   second. Aim: under 0.1 s.
 # --runs N repeats the side-by-side runs; --busy keeps all cores but one busy meanwhile.
 # Needs pulseaudio, pacat and parec (pulseaudio-utils) and fluidsynth.
 # Usage: bench/sound_timing.sh [--runs N] [--busy] [SOUNDFONT [LARGE_SOUNDFONT]]
@@ -115,6 +117,11 @@ expected = [seconds_of(t) for t in ticks]
 first_notes = [0, 960, 1920]
 song(os.path.join(work, 'first.mid'), [(t, 30) for t in first_notes], 2400)
 song(os.path.join(work, 'second.mid'), [(0, 30), (960, 30)], 1440)
+# Church organ on channel 0, one note held for 4 s: it sounds on until something stops it.
+PauseAt = 1.5
+organ = b'\x00\xc0\x13\x00\x90\x3c\x64' + quantity(4 * 960) + b'\x80\x3c\x00\x00\xff\x2f\x00'
+with open(os.path.join(work, 'organ.mid'), 'wb') as out:
+    out.write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + b'MTrk' + struct.pack('>I', len(organ)) + organ)
 
 # The recorder: parec of the monitor, every chunk stamped with the monotonic time it came.
 recording, stamps = bytearray(), []
@@ -133,11 +140,11 @@ time.sleep(1.0)
 
 log_path = os.path.join(work, 'pulse.log')
 environment = dict(os.environ, TUNEHOUND_MIDI_OUT='synth', TUNEHOUND_SOUNDFONT=soundfont)
-def run(arguments, env=None):
+def run(arguments, env=None, check=True):
     # The command's window of time and the server's log lines written meanwhile.
     log_start = os.path.getsize(log_path)
     start = time.monotonic()
-    result = subprocess.run(arguments, env=env, check=True, capture_output=True, text=True)
+    result = subprocess.run(arguments, env=env, check=check, capture_output=True, text=True)
     end = time.monotonic()
     time.sleep(0.7)
     with open(log_path, errors='replace') as log:
@@ -154,10 +161,13 @@ try:
     if busy:
         for _ in range(os.cpu_count() - 1):
             busy_processes.append(subprocess.Popen(['sh', '-c', 'while :; do :; done']))
+    pauses = []
     for _ in range(runs):
         ours = run(player, environment)
         ours['start'] = int(ours['stdout'].split()[-1]) / 1e6
         measured.append((ours, run(reference)))
+        pauses.append(run(player[:1] + ['--pause-at', str(PauseAt), os.path.join(work, 'organ.mid')], environment,
+                          check=False))
     for process in busy_processes:
         process.kill()
     gap = run([os.path.join(build, 'tunehound-cli'), 'play', os.path.join(work, 'first.mid'),
@@ -258,15 +268,47 @@ if runs > 1:
             print(f"  {name}: latency median {statistics.median(latencies):.1f} ms, from {min(latencies):.1f} to "
                   f"{max(latencies):.1f} ms")
 
+def first_quiet(first, last, threshold, frames):
+    # The first frame from which both channels stay below threshold for frames frames.
+    quiet = None
+    for frame in range(first, last):
+        if max(abs(samples[2 * frame]), abs(samples[2 * frame + 1])) >= threshold:
+            quiet = None
+        elif quiet is None:
+            quiet = frame
+        elif frame - quiet >= frames:
+            return quiet
+    return None
+
+def pause_figures(measured_run):
+    # Milliseconds from the pause to the fall below -40 dBFS, and to 0.2 s below -60 dBFS.
+    said = re.search(r'^pause (\d+)$', measured_run['stdout'], re.M)
+    if not said:
+        return None
+    paused = int(said.group(1)) / 1e6
+    first = int((paused - intercept) / slope)
+    last = min(len(samples) // 2, int((measured_run['window'][1] - intercept) / slope))
+    fall = first_quiet(first, last, 328, Rate // 100)
+    silent = first_quiet(first, last, 33, Rate // 5)
+    if fall is None or silent is None:
+        return None
+    return (time_of(fall) - paused) * 1000, (time_of(silent) - paused) * 1000
+
+figures_of_pauses = [pause_figures(p) for p in pauses]
+if not all(figures_of_pauses):
+    print("pause: this build's player does not pause, or no silence followed the pause")
+else:
+    fall = [f[0] for f in figures_of_pauses]
+    silent = [f[1] for f in figures_of_pauses]
+    print(f"pause ({len(pauses)} runs): below -40 dBFS {min(fall):.1f} to {max(fall):.1f} ms after the pause "
+          f"(median {statistics.median(fall):.1f}); silent {min(silent):.1f} to {max(silent):.1f} ms "
+          f"(median {statistics.median(silent):.1f})")
+
 played = onsets(gap['window'])
 if len(played) != len(first_notes) + 2:
     print(f"gap: {len(played)} onsets found, {len(first_notes) + 2} notes played")
 else:
     end_of_first = time_of(played[len(first_notes) - 1]) + seconds_of(2400 - first_notes[-1])
     silence = (time_of(played[len(first_notes)]) - end_of_first) * 1000
-    period = 1.0   # ms: one tick at division 480, 120 beats a minute, raised to the timer's minimum
-    poll = 1000 * -(-(seconds_of(2400) * 1000 + period) // 1000) - (seconds_of(2400) * 1000 + period)
-    pauses = poll + period
-    print(f"gap ({os.path.basename(large)}): {silence:.1f} ms from the first song's end to the second's first note; "
-          f"the play loop's own pauses {pauses:.1f} ms; {silence - pauses:.1f} ms more")
+    print(f"gap ({os.path.basename(large)}): {silence:.1f} ms from the first song's end to the second's first note")
 PYTHON
