@@ -29,12 +29,12 @@ SETTLE = 0.3            # seconds of unchanged status line that mark its final s
 TITLE = "Tunehound Ver 1.1"
 
 # The dialog's template size and controls in dialog units: x, y, width, height.
-TEMPLATE = (494, 286)
-URL_EDIT = (5, 220, 160, 15)
-ADD_URL = (170, 220, 60, 15)
-START_SEARCH = (5, 240, 225, 15)
-QUIT = (210, 260, 80, 20)
-STATUS = (80, 195, 390, 12)
+TEMPLATE = (494, 323)
+URL_EDIT = (5, 237, 160, 15)
+ADD_URL = (170, 237, 60, 15)
+START_SEARCH = (5, 257, 225, 15)
+QUIT = (210, 277, 80, 20)
+STATUS = (80, 212, 390, 12)
 
 
 class XImage(ctypes.Structure):
