@@ -113,7 +113,7 @@ def engine_threads(pid):
             with open(f"/proc/{pid}/task/{task}/comm") as comm:
                 if comm.read() == name:
                     found.add(task)
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):
             pass   # ended since the listing
     return found
 
