@@ -182,6 +182,9 @@ void WindowMprisTest::methodsSteerThePlayerAndSignalsTellOfEachChange()
     QTRY_COMPARE(ChangesWith(heard, QStringLiteral("PlaybackStatus")).size(), 1);
     QCOMPARE(ChangesWith(heard, QStringLiteral("PlaybackStatus")).front(),
              (QVariantMap{{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")}}));
+    heard = listener_.changes.size();
+    QTest::qWait(500);   // while nothing changes, nothing is told
+    QCOMPARE(listener_.changes.size(), heard);
     Call(playerInterface, QStringLiteral("PlayPause"));
     QTRY_COMPARE(Property(playerInterface, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
 
