@@ -179,6 +179,7 @@ TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
     FixtureServer stranger(&unknown);
     TrickleServer mute("", 0, 1, std::chrono::milliseconds(1));   // closes without a word
     const std::string closed = "http://127.0.0.1:" + std::to_string(FixtureServer::ClosedPort());
+    server.AddRedirect("/to-closed", closed + "/page.html");
     const std::string unsupported = "（通信に失敗しました: Unsupported protocol）";
     const std::string malformed = "（通信に失敗しました: URL using bad/illegal format or missing URL）";
     const std::string badRedirect = "（転送先を読み込めません）";
@@ -187,6 +188,7 @@ TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
         std::string cause;
     } cases[] = {
         {closed + "/page.html", "（接続できません）"},
+        {server.Url("/to-closed"), "（接続できません）"},   // the cause of the hop that failed
         {"http://unresolvable.invalid/", "（名前を解決できません）"},
         {stranger.Url("/a.html"), "（証明書を確認できません）"},
         {mute.Url("/a.html"), "（通信に失敗しました: Server returned nothing (no headers, no data)）"},
@@ -214,8 +216,8 @@ TEST_F(PageFetchTest, AURLThatCannotBeOpenedGivesAnEmptyPage)
         EXPECT_EQ(statuses.back(), url + failed + c.cause);
         EXPECT_EQ(PageLength, 0u);
         for (size_t i = requestsBefore + 1; i < server.Requests().size(); ++i)
-            EXPECT_TRUE(server.Requests()[i].path == "/to-file" ||
-                        server.Requests()[i].path == "/to-ftp");
+            EXPECT_TRUE(server.Requests()[i].path == "/to-file" || server.Requests()[i].path == "/to-ftp" ||
+                        server.Requests()[i].path == "/to-closed");
     }
     EXPECT_TRUE(window.Messages().empty());
 }
