@@ -14,7 +14,6 @@
 #include "collect/SavedSongs.h"
 #include "fetch/HttpGet.h"
 #include "platform/ArchiveReader.h"
-#include "platform/TextConvert.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlFileType.h"
 
@@ -52,22 +51,11 @@ public:
     bool tooLarge_ = false;
 };
 
-bool IsUtf8(const std::string& bytes)
+// The text after the last "/" or "\" of name, UTF-8.
+std::string LastComponent(const std::string& name)
 {
-    std::string decoded;
-    return DecodeToUtf8("UTF-8", bytes.data(), bytes.size(), &decoded);
-}
-
-// The text after the last "/" or "\" of name, its characters walked as charset's, so that a
-// Shift_JIS character's second byte 0x5C separates nothing.
-std::string LastComponent(const std::string& name, PageCharset charset)
-{
-    const int length = static_cast<int>(name.size());
-    int start = 0;
-    for (int at = 0; at < length; at += CharacterLength(name.data(), length, at, charset))
-        if (name[static_cast<std::size_t>(at)] == '/' || name[static_cast<std::size_t>(at)] == '\\')
-            start = at + 1;
-    return name.substr(static_cast<std::size_t>(start));
+    const std::size_t separator = name.find_last_of("/\\");
+    return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
 // The "\" the reader made "/" where it was a Shift_JIS character's second byte: no
@@ -85,35 +73,19 @@ std::string WithShiftJisTrailsBack(std::string name)
     return name;
 }
 
-// A member's file name in UTF-8: stored bytes that are valid UTF-8 as UTF-8, else CP932
-// when they decode, else EUC-JP, else Latin-1.
+// A member's file name in UTF-8: its stored name decoded (DecodeUnknownText), a Shift_JIS
+// character's second byte 0x5C separating nothing.
 std::string MemberFileName(const ArchiveEntry& entry)
 {
-    if (entry.nameIsUtf8 || IsUtf8(entry.name))
-        return LastComponent(entry.name, PageCharset::Utf8);
-    std::string decoded;
-    const std::string shiftJis = LastComponent(WithShiftJisTrailsBack(entry.name), PageCharset::ShiftJis);
-    if (DecodeToUtf8("CP932", shiftJis.data(), shiftJis.size(), &decoded))
-        return decoded;
-    const std::string last = LastComponent(entry.name, PageCharset::EucJp);
-    if (DecodeToUtf8("EUC-JP", last.data(), last.size(), &decoded))
-        return decoded;
-    DecodeToUtf8("ISO-8859-1", last.data(), last.size(), &decoded);
-    return decoded;
+    if (entry.nameIsUtf8)
+        return LastComponent(entry.name);
+    return LastComponent(DecodeUnknownText(entry.name, WithShiftJisTrailsBack(entry.name)));
 }
 
-// "<title> / <name>", name in the page's charset, cut at 255 bytes of whole characters.
-void MemberTitle(const char* title, const std::string& name, PageCharset charset, char* result)
+// "<title> / <name>", cut at 255 bytes between two characters.
+void MemberTitle(const char* title, const std::string& name, char* result)
 {
-    std::string encoded = name;
-    const char* charsetName = IconvCharsetName(charset);
-    if (charsetName)
-        EncodeFromUtf8(charsetName, name, &encoded);
-    const std::string whole = std::string(title) + " / " + encoded;
-    const int length = WholeCharacterPrefix(whole.data(), static_cast<int>(whole.size()),
-                                            TextBufferSize - 1, charset);
-    std::memcpy(result, whole.data(), static_cast<std::size_t>(length));
-    result[length] = '\0';
+    CutUtf8Title(std::string(title) + " / " + name, result);
 }
 
 // A member's URL, "<archive URL>#<name>": its lines show the archive's URL as written, the
@@ -125,7 +97,7 @@ struct MemberUrl {
 
 // 0, or the errno of a song the directory could not take.
 int KeepMember(const MemberUrl& memberUrl, const std::string& bytes, const char* title,
-               PageCharset charset, const std::string& name, int slot)
+               const std::string& name, int slot)
 {
     std::size_t smf = 0;
     std::size_t smfLength = 0;
@@ -141,17 +113,17 @@ int KeepMember(const MemberUrl& memberUrl, const std::string& bytes, const char*
     body.Opened(answer);
     body.Take(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     char memberTitle[TextBufferSize];
-    MemberTitle(title, name, charset, memberTitle);
+    MemberTitle(title, name, memberTitle);
     int number = 0;
     const SongSave kept = JudgeDownload({memberUrl.shown.c_str(), memberUrl.key.c_str(), memberTitle}, HttpComplete,
                                         HttpFailure{}, body, temporaryPath, &number);
     if (kept.result == SongSave::Saved)
-        ShowNewSong(memberTitle, charset);
+        ShowNewSong(memberTitle);
     return kept.result == SongSave::StorageFailed ? kept.error : 0;
 }
 
 SongsRead ReadMembers(ArchiveReader& reader, const char* url, const char* key, const char* title,
-                      PageCharset charset, int slot, bool (*stopped)())
+                      int slot, bool (*stopped)())
 {
     std::size_t unpacked = 0;
     ArchiveEntry entry;
@@ -178,7 +150,7 @@ SongsRead ReadMembers(ArchiveReader& reader, const char* url, const char* key, c
             continue;
         }
         unpacked += bytes.size();
-        const int storageError = KeepMember(memberUrl, bytes, title, charset, name, slot);
+        const int storageError = KeepMember(memberUrl, bytes, title, name, slot);
         if (storageError != 0)
             return {storageError, false};
     }
@@ -192,7 +164,7 @@ int IsArchiveLink(const char* url)
     return NamesFileType(url, ArchiveFileType);
 }
 
-SongsRead DownloadArchive(const char* url, const char* key, const char* title, PageCharset charset,
+SongsRead DownloadArchive(const char* url, const char* key, const char* title,
                           HopCheck mayFollow, int slot, bool (*stopped)())
 {
     if (!IsArchiveLink(key))
@@ -216,5 +188,5 @@ SongsRead DownloadArchive(const char* url, const char* key, const char* title, P
         return {};
     }
     const std::unique_ptr<ArchiveReader> reader = OpenArchive(body.bytes_.data(), body.bytes_.size());
-    return ReadMembers(*reader, url, key, title, charset, slot, stopped);
+    return ReadMembers(*reader, url, key, title, slot, stopped);
 }

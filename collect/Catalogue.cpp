@@ -58,7 +58,7 @@ void ShowFoundList()
     std::vector<std::string> titles;
     titles.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        titles.push_back(RestoredTitleForDisplay(FoundAt(i).title));
+        titles.push_back(DecodeUnknownText(FoundAt(i).title));
     Window& window = ActiveWindow();
     window.ReplaceList(IDC_FOUND_LIST, std::move(titles));
     if (count > 0)

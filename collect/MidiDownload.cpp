@@ -9,7 +9,6 @@
 #include <string>
 
 #include "collect/CatalogueLine.h"
-#include "collect/DisplayTitle.h"
 #include "collect/FoundList.h"
 #include "collect/MidiBodyFile.h"
 #include "collect/NumberedSave.h"
@@ -76,9 +75,9 @@ bool EndsWithMidiFileType(const char* text, int length)
     return EndsWithFileType(text, length, MidiFileType);
 }
 
-void ShowNewSong(const char* title, PageCharset charset)
+void ShowNewSong(const char* title)
 {
-    ActiveWindow().AddListLine(IDC_FOUND_LIST, TitleForDisplay(title, charset));
+    ActiveWindow().AddListLine(IDC_FOUND_LIST, title);
     ActiveWindow().SetText(IDC_FOUND_COUNT, std::to_string(FoundCount.load()));
 }
 

@@ -4,7 +4,6 @@
 
 #include "collect/StorageFault.h"
 #include "fetch/RedirectChain.h"
-#include "textutil/PageCharset.h"
 #include "platform/HttpClient.h"
 
 class MidiBodyFile;
@@ -42,6 +41,5 @@ SongSave JudgeDownload(const SongLink& song, HttpOutcome outcome, const HttpFail
 int IsMidiLink(const char* url);
 // ".mid", ".midi", ".kar" or ".rmi" ends text[0, length), in any letter case.
 bool EndsWithMidiFileType(const char* text, int length);
-// A saved song's line in the window's found list, its title decoded by charset (its
-// page's), and the list's count.
-void ShowNewSong(const char* title, PageCharset charset);
+// A saved song's line in the window's found list, its title (UTF-8), and the list's count.
+void ShowNewSong(const char* title);

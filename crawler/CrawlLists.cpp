@@ -26,7 +26,6 @@ char CurrentUrl[256];
 signed char CurrentScore = 0;
 char CurrentRequest[256];
 char CurrentTitle[256];
-PageCharset CurrentTitleCharset = PageCharset::Utf8;
 
 namespace {
 
@@ -92,7 +91,6 @@ void TakeNextUrl()
     CopyText(StockList[0].url, CurrentUrl);
     CopyText(StockList[0].request ? StockList[0].request : StockList[0].url, CurrentRequest);
     CopyText(StockList[0].title ? StockList[0].title : "", CurrentTitle);
-    CurrentTitleCharset = StockList[0].titleCharset;
     CurrentScore = StockList[0].score;
     stockIndex.Remove(StockList[0].url);
     FreeEntry(StockList[0]);
@@ -103,8 +101,7 @@ void TakeNextUrl()
 }
 
 // The slot past the cap holds at most one uncounted entry; a new one replaces it.
-void AppendStock(const char* url, signed char score, const char* request, const char* title,
-                 PageCharset titleCharset)
+void AppendStock(const char* url, signed char score, const char* request, const char* title)
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     char* block = NewTextBlock(url);
@@ -113,7 +110,7 @@ void AppendStock(const char* url, signed char score, const char* request, const 
     const int count = StockCount.load(std::memory_order_relaxed);
     if (count == ListCap)
         FreeEntry(StockList[ListCap]);
-    StockList[count] = {block, score, RequestBlock(url, request), TitleBlock(title), titleCharset};
+    StockList[count] = {block, score, RequestBlock(url, request), TitleBlock(title)};
     if (count < ListCap) {
         stockIndex.Insert(block);
         StockCount.store(count + 1, std::memory_order_release);
@@ -177,8 +174,7 @@ void ReturnCurrentUrl()
         return;
     for (int i = count; i > 0; --i)
         StockList[i] = StockList[i - 1];
-    StockList[0] = {block, CurrentScore, RequestBlock(CurrentUrl, CurrentRequest), TitleBlock(CurrentTitle),
-                    CurrentTitleCharset};
+    StockList[0] = {block, CurrentScore, RequestBlock(CurrentUrl, CurrentRequest), TitleBlock(CurrentTitle)};
     stockIndex.Insert(block);
     StockCount.store(count + 1, std::memory_order_release);
 }
@@ -260,7 +256,7 @@ void ResetSearchLists()
     for (int i = 0; i < visitedCount; ++i)
         std::free(VisitedList[i]);
     for (StockEntry& entry : StockList)
-        entry = {nullptr, entry.score, nullptr, nullptr, PageCharset::Utf8};
+        entry = {nullptr, entry.score, nullptr, nullptr};
     std::fill(std::begin(VisitedList), std::end(VisitedList), nullptr);
     stockIndex.Clear();
     visitedSet.Clear();

@@ -10,21 +10,19 @@
 #include <mutex>
 #include <vector>
 
-#include "textutil/PageCharset.h"
 
 // The size of each crawl list.
 constexpr int ListSlots = 10000;
 constexpr int ListCap = ListSlots - 1;   // the most entries the stock list counts
 
 // url is the entry's key (UrlKey.h); request, when not null, the link as written, which
-// the page's GET asks for; title, when not null, the title of the link that offered it, in
-// its page's bytes, which titleCharset reads.
+// the page's GET asks for; title, when not null, the title of the link that offered it
+// (UTF-8).
 struct StockEntry {
     char* url;
     signed char score;
     char* request = nullptr;
     char* title = nullptr;
-    PageCharset titleCharset = PageCharset::Utf8;
 };
 
 extern StockEntry StockList[ListSlots];
@@ -40,10 +38,9 @@ extern std::atomic<int> VisitedCount;
 extern char CurrentUrl[256];
 extern signed char CurrentScore;
 extern char CurrentRequest[256];
-// The title of the link that offered CurrentUrl ("" for none: a typed URL, a frame) and the
-// charset of its page.
+// The title of the link that offered CurrentUrl (UTF-8; "" for none: a typed URL, a frame,
+// a link with no text).
 extern char CurrentTitle[256];
-extern PageCharset CurrentTitleCharset;
 
 // Serialises every change and scan of the stock and visited lists across the window's
 // thread and the search thread. Recursive so that a composite step (admission test and
@@ -52,9 +49,9 @@ std::recursive_mutex& CrawlListLock();
 
 void TakeNextUrl();
 // Appends url with its score; request is the link as written when it differs from url,
-// title the link's title (null or "" for none) in the bytes of a page of titleCharset.
+// title the link's title (UTF-8; null or "" for none).
 void AppendStock(const char* url, signed char score, const char* request = nullptr,
-                 const char* title = nullptr, PageCharset titleCharset = PageCharset::Utf8);
+                 const char* title = nullptr);
 // Appends url (cut to 255 characters) keeping the score byte its slot last held, as the
 // Add URL command does; refused on a full list. 1 when appended.
 int AppendUnscoredStock(const char* url);

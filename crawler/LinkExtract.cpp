@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "collect/ArchiveDownload.h"
+#include "collect/DisplayTitle.h"
 #include "collect/FoundList.h"
 #include "collect/MidiDownload.h"
 #include "collect/PageSongs.h"
@@ -105,23 +106,27 @@ bool SearchStopped()
 }
 
 // The untitled form of an item whose link text two or more URLs of its page carry: a song
-// or archive is titled by its file name, a page by nothing.
-void UntitleSharedText(PageItem& item, const SharedLinkTexts& shared)
+// or archive is titled by its file name (in UTF-8 from charset, its page's), a page by
+// nothing.
+void UntitleSharedText(PageItem& item, const SharedLinkTexts& shared, PageCharset charset)
 {
     if (item.textDigest == 0 || !shared.IsShared(item.textDigest))
         return;
     char fileName[TextBufferSize];
-    item.title.assign(item.kind == PageItem::Page ? "" : FileNameOfUrl(item.url.c_str(), fileName));
+    char title[TextBufferSize];
+    item.title.assign(item.kind == PageItem::Page
+                          ? ""
+                          : TitleInUtf8(FileNameOfUrl(item.url.c_str(), fileName), charset, title));
 }
 
 // The items of the links of the page in PageBuffer, in page order, each titled by title
-// when it is not null, else by its text: a song or archive with none by its file name, a
-// page with none (and a frame's) by none, so that a song it answers with is titled by its
-// own name. A text that links to two or more URLs of the page that may lead to songs (its
-// song, archive and page links, a link to the page itself apart) titles none of them.
-// Gives the page's charset. A song or archive met after a stop is left to the search that
-// reads the page again, and *songsLeft says so.
-PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
+// (UTF-8) when it is not null, else by its text in UTF-8: a song or archive with none by its
+// file name, a page with none (and a frame's) by none, so that a song it answers with is
+// titled by its own name. A text that links to two or more URLs of the page that may lead
+// to songs (its song, archive and page links, a link to the page itself apart) titles none
+// of them. A song or archive met after a stop is left to the search that reads the page
+// again, and *songsLeft says so.
+void AddItemsOfPage(const char* title, bool* songsLeft)
 {
     const int length = static_cast<int>(PageLength);
     const PageCharset charset = CharsetOfPage(PageContentType, PageBuffer, length);
@@ -131,6 +136,7 @@ PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
     char key[TextBufferSize];
     char pageKey[TextBufferSize];
     char fileName[TextBufferSize];
+    char linkTitle[TextBufferSize];
     UrlKey(pageUrl, pageKey);
     const std::size_t firstItem = pageItemCount;
     static SharedLinkTexts sharedTexts;
@@ -144,7 +150,6 @@ PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
         const bool toItself = std::strcmp(key, pageKey) == 0;
         if (link.kind == LinkKind::Refresh && toItself)
             continue;   // a page that reloads itself
-        const char* linkTitle = title ? title : link.title;
         const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
         const bool song = archive || IsMidiLink(key);
         const bool byText = !title && link.title[0] && (song || LeadsToAPage(link.kind)) && !toItself;
@@ -153,20 +158,23 @@ PageCharset AddItemsOfPage(const char* title, bool* songsLeft)
         PageItem* item = nullptr;
         if (!song) {
             if (LeadsToAPage(link.kind))
-                item = &AddPageItem(PageItem::Page, link.url, key, title || !IsFrame(link.kind) ? linkTitle : "");
+                item = &AddPageItem(PageItem::Page, link.url, key,
+                                    title                 ? title
+                                    : IsFrame(link.kind) ? ""
+                                                         : TitleInUtf8(link.title, charset, linkTitle));
         } else if (SearchStopped()) {
             *songsLeft = true;
         } else if (MeetMidiLink(key)) {
+            const char* text = link.title[0] ? link.title : FileNameOfUrl(link.url, fileName);
             item = &AddPageItem(archive ? PageItem::Archive : PageItem::Song, link.url, key,
-                                linkTitle[0] ? linkTitle : FileNameOfUrl(link.url, fileName));
+                                title ? title : TitleInUtf8(text, charset, linkTitle));
         }
         if (item && byText)
             item->textDigest = link.textDigest;
     }
     if (sharedTexts.AnyShared())
         for (std::size_t i = firstItem; i < pageItemCount; ++i)
-            UntitleSharedText(pageItems[i], sharedTexts);
-    return charset;
+            UntitleSharedText(pageItems[i], sharedTexts, charset);
 }
 
 // Each song among items [from, to) downloading, unless robots.txt excludes it: after the
@@ -230,15 +238,15 @@ void UndoUnfinishedAnswers()
 
 // An archive at its turn, read while the page's songs download, its members coming into a
 // song slot of its own. One not read whole is no longer met.
-SongsRead TakeArchive(const PageItem& item, PageCharset charset)
+SongsRead TakeArchive(const PageItem& item)
 {
     if (!RobotsAllow(item.url.c_str())) {
         ForgetMidiLink(item.key.c_str());
         return {};
     }
     const SongSlot slot;
-    const SongsRead read = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset,
-                                           CheckSearchHop, slot.Number(), SearchStopped);
+    const SongsRead read = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(), CheckSearchHop,
+                                           slot.Number(), SearchStopped);
     if (!read.Whole())
         ForgetMidiLink(item.key.c_str());
     return read;
@@ -247,7 +255,7 @@ SongsRead TakeArchive(const PageItem& item, PageCharset charset)
 // The song of items[turn] awaited at its turn, judged unless a stop came first, and the
 // HTML page it may have answered with read; one not judged, or that the directory could not
 // take, is no longer met.
-SongsRead TakeSong(PageSongs& songs, std::size_t turn, PageCharset charset)
+SongsRead TakeSong(PageSongs& songs, std::size_t turn)
 {
     const HttpOutcome outcome = songs.AwaitNext(CheckSearchHop);
     const PageItem& item = pageItems[turn];
@@ -259,7 +267,7 @@ SongsRead TakeSong(PageSongs& songs, std::size_t turn, PageCharset charset)
     std::optional<PageAnswer> answer;
     const SongSave kept = songs.JudgeAwaited(outcome, &number, &answer);
     if (kept.result == SongSave::Saved)
-        ShowNewSong(item.title.c_str(), charset);
+        ShowNewSong(item.title.c_str());
     if (kept.result == SongSave::StorageFailed) {
         ForgetMidiLink(item.key.c_str());
         return {kept.error, false};
@@ -274,7 +282,7 @@ SongsRead TakeSong(PageSongs& songs, std::size_t turn, PageCharset charset)
 // After a stop no song or archive is judged and those left are no longer met, so that a
 // later search fetches them; the links to pages are still offered. A song the directory
 // could not take ends the page there.
-SongsRead TakeTurns(PageCharset charset)
+SongsRead TakeTurns()
 {
     PageSongs songs(SearchConnections());
     QueueSongs(songs, 0, pageItemCount, false);
@@ -286,7 +294,7 @@ SongsRead TakeTurns(PageCharset charset)
         if (item.kind == PageItem::Base) {
             ComputeBaseDirectory(item.url.c_str());
         } else if (item.kind == PageItem::Page) {
-            AddStockByKey(item.url.c_str(), item.key.c_str(), item.title.c_str(), charset);
+            AddStockByKey(item.url.c_str(), item.key.c_str(), item.title.c_str());
         } else if (item.kind == PageItem::AnswerEnd) {
             std::snprintf(BaseDirectory, sizeof BaseDirectory, "%s", item.url.c_str());
             readAnswers[item.answer].whole = !SearchStopped();
@@ -294,11 +302,11 @@ SongsRead TakeTurns(PageCharset charset)
             ForgetMidiLink(item.key.c_str());
             itemRead.stopped = true;
         } else if (item.kind == PageItem::Archive) {
-            itemRead = TakeArchive(item, charset);
+            itemRead = TakeArchive(item);
         } else if (item.excluded) {
             ShowRobotsExclusion(item.url.c_str());
         } else if (item.queued) {
-            itemRead = TakeSong(songs, turn, charset);
+            itemRead = TakeSong(songs, turn);
         }
         read.storageError = itemRead.storageError;
         read.stopped = read.stopped || itemRead.stopped;
@@ -318,8 +326,8 @@ SongsRead ProcessPage()
     pageItemCount = 0;
     readAnswers.clear();
     bool songsLeft = false;
-    const PageCharset charset = AddItemsOfPage(nullptr, &songsLeft);
-    SongsRead read = TakeTurns(charset);
+    AddItemsOfPage(nullptr, &songsLeft);
+    SongsRead read = TakeTurns();
     read.stopped = read.stopped || songsLeft;
     if (pageItems.size() > KeptPageItems)
         pageItems.resize(KeptPageItems);

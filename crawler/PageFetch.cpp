@@ -96,7 +96,7 @@ HttpOutcome TakeHeldAnswer(HeldFetch& held, PageReceiver& receiver, SongAnswerSw
 
 }  // namespace
 
-HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleCharset)
+HttpOutcome FetchPage(const char* url, const char* linkTitle)
 {
     PageUrl[0] = '\0';
     PageContentType[0] = '\0';
@@ -112,8 +112,7 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle, PageCharset titleC
         PagesAnswered.fetch_add(1);
     PageSongStorageError = 0;
     if (answer->song) {
-        const SongSave kept =
-            KeepSongAnswer(url, {linkTitle, titleCharset}, answer->songName, *answer->song, outcome, failure);
+        const SongSave kept = KeepSongAnswer(url, linkTitle, answer->songName, *answer->song, outcome, failure);
         if (kept.result == SongSave::StorageFailed)
             PageSongStorageError = kept.error;
         PageLength = 0;

@@ -26,9 +26,9 @@ extern std::atomic<int> PagesAnswered;
 extern int PageSongStorageError;
 
 // Fetches url into PageBuffer and shows its text; gives how the GET went. Each redirect's
-// hop is asked of its robots.txt before it is requested. linkTitle ("" for none), in the
-// bytes of a page of titleCharset, titles the song url may answer with.
-HttpOutcome FetchPage(const char* url, const char* linkTitle = "", PageCharset titleCharset = PageCharset::Utf8);
+// hop is asked of its robots.txt before it is requested. linkTitle (UTF-8; "" for none)
+// titles the song url may answer with.
+HttpOutcome FetchPage(const char* url, const char* linkTitle = "");
 
 // Takes answer, a page that came without a fetch of its own (SongOrPage.h), into PageBuffer,
 // PageLength, PageUrl, PageContentType and PageRefresh as FetchPage would have taken it, and shows its

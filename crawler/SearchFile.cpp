@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "collect/DisplayTitle.h"
 #include "collect/RegularFile.h"
 #include "collect/WholeFileWrite.h"
 #include "crawler/CrawlLists.h"
@@ -129,7 +130,8 @@ bool TakeTitle(Cursor* cursor, SearchSnapshot::Stock* entry)
     if (!cursor->Number(0, static_cast<long>(PageCharset::SingleByte), &charset) || !cursor->Literal(" ") ||
         !TakeUrl(cursor, &entry->title))
         return false;
-    entry->titleCharset = static_cast<PageCharset>(charset);
+    char title[TextBufferSize];
+    entry->title = TitleInUtf8(entry->title.c_str(), static_cast<PageCharset>(charset), title);
     return !entry->title.empty();
 }
 
@@ -170,7 +172,7 @@ SearchSnapshot CurrentSearch()
     const int visitedCount = VisitedCount.load(std::memory_order_relaxed);
     for (int i = 0; i < stockCount; ++i)
         snapshot.stock.push_back({StockList[i].url, StockList[i].score,
-                                  StockList[i].title ? StockList[i].title : "", StockList[i].titleCharset});
+                                  StockList[i].title ? StockList[i].title : ""});
     for (int i = 0; i < visitedCount; ++i)
         snapshot.visited.emplace_back(VisitedList[i]);
     snapshot.visitedHashes = VisitedHashes();
@@ -203,8 +205,7 @@ std::string SearchFileBytes(const SearchSnapshot& snapshot)
     for (const SearchSnapshot::Stock& entry : snapshot.stock) {
         AppendRecord(&records, ("s " + std::to_string(entry.score) + " ").c_str(), entry.url);
         if (!entry.title.empty())
-            AppendRecord(&records, ("t " + std::to_string(static_cast<int>(entry.titleCharset)) + " ").c_str(),
-                         entry.title);
+            AppendRecord(&records, "t 0 ", entry.title);
     }
     for (const std::string& url : snapshot.visited)
         AppendRecord(&records, "v ", url);
@@ -256,7 +257,7 @@ SearchRestore RestoreSearch()
         std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
         ResetSearchLists();
         for (const SearchSnapshot::Stock& entry : snapshot.stock)
-            AppendStock(entry.url.c_str(), entry.score, nullptr, entry.title.c_str(), entry.titleCharset);
+            AppendStock(entry.url.c_str(), entry.score, nullptr, entry.title.c_str());
         for (const std::string& url : snapshot.visited)
             AppendVisited(url.c_str());
         for (const uint64_t hash : snapshot.visitedHashes)

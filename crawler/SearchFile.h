@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "textutil/PageCharset.h"
 
 extern const char SearchFileName[];   // ".tunehound-search"
 
@@ -17,8 +16,7 @@ struct SearchSnapshot {
     struct Stock {
         std::string url;
         signed char score;
-        std::string title = std::string();   // its link's, "" for none
-        PageCharset titleCharset = PageCharset::Utf8;
+        std::string title = std::string();   // its link's, UTF-8; "" for none
     };
     std::vector<Stock> stock;
     std::vector<std::string> visited;
@@ -30,8 +28,8 @@ constexpr std::size_t MostSavedVisitedHashes = 2000000;
 
 // The file's bytes: a header line "tunehound-search 1 LENGTH SHA256" giving the length
 // and the SHA-256 digest (hex) of the records after it, one "s SCORE LENGTH URL" line for
-// each stock entry in order, each followed by a "t CHARSET LENGTH TITLE" line when the entry
-// has a link title (CHARSET the PageCharset's number; a file may have none of these lines),
+// each stock entry in order, each followed by a "t 0 LENGTH TITLE" line when the entry has a
+// link title (UTF-8; a file may have none of these lines),
 // then one "v LENGTH URL" line for each visited one, then one
 // "h HASH" line (16 lower-case hex digits) for each hash of the visited set. Lengths are in
 // bytes, so a URL may hold any byte but NUL.
@@ -39,7 +37,8 @@ std::string SearchFileBytes(const SearchSnapshot& snapshot);
 
 // true when bytes are exactly such a file, with no list longer than the crawl lists'
 // ListCap, no URL or title longer than 255 bytes and at most MostSavedVisitedHashes hashes; snapshot
-// then holds its lists.
+// then holds its lists. Older builds wrote a title in its page's bytes, after the number of
+// its PageCharset: such a title is converted into UTF-8 as it is read (TitleInUtf8).
 bool ParseSearchFile(const char* bytes, std::size_t length, SearchSnapshot* snapshot);
 
 // Writes the stock and visited lists and the visited set as they are now into the file,

@@ -66,7 +66,7 @@ int RunOnePass()
     AddVisited();
     int storageError = 0;
     if (RobotsAllow(CurrentRequest)) {
-        const HttpOutcome outcome = FetchPage(CurrentRequest, CurrentTitle, CurrentTitleCharset);
+        const HttpOutcome outcome = FetchPage(CurrentRequest, CurrentTitle);
         if (outcome == HttpStopped) {
             ReturnCurrentUrl();
         } else {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collect/DisplayTitle.h"
 #include "crawler/page/ResolvedLinks.h"
 #include "crawler/urls/UrlKey.h"
 #include "textutil/ContentDisposition.h"
@@ -73,7 +74,7 @@ bool SongAnswerSwitch::BecomeSong(const unsigned char* taken, std::size_t takenL
 }
 
 // The catalogue names the song's file after the "#" when it is not the URL's own.
-SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* dispositionName,
+SongSave KeepSongAnswer(const char* url, const char* linkTitle, const char* dispositionName,
                         SongAnswerFile& song, HttpOutcome outcome, const HttpFailure& failure)
 {
     char normal[TextBufferSize];
@@ -84,18 +85,14 @@ SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* 
     char savedUrl[2 * TextBufferSize];
     std::snprintf(savedUrl, sizeof savedUrl, dispositionName[0] ? "%s#%s" : "%s", key, dispositionName);
     char title[TextBufferSize];
-    PageCharset titleCharset = PageCharset::Utf8;
-    if (linkTitle.text[0]) {
-        std::snprintf(title, sizeof title, "%s", linkTitle.text);
-        titleCharset = linkTitle.charset;
-    } else if (dispositionName[0]) {
-        std::snprintf(title, sizeof title, "%s", dispositionName);
-    } else {
-        FileNameOfUrl(key, title);
-    }
+    char fileName[TextBufferSize];
+    if (linkTitle[0])
+        std::snprintf(title, sizeof title, "%s", linkTitle);
+    else
+        CutUtf8Title(DecodeUnknownText(dispositionName[0] ? dispositionName : FileNameOfUrl(key, fileName)), title);
     int number = 0;
     const SongSave kept = JudgeDownload({url, savedUrl, title}, outcome, failure, song.body, song.temporaryPath, &number);
     if (kept.result == SongSave::Saved)
-        ShowNewSong(title, titleCharset);
+        ShowNewSong(title);
     return kept;
 }

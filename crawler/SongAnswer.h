@@ -12,7 +12,6 @@
 #include "collect/SavedNames.h"
 #include "fetch/SongSlots.h"
 #include "platform/HttpClient.h"
-#include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
 
 // A song answer's body on its way into the temporary file of a song slot of its own.
@@ -54,16 +53,10 @@ private:
     MidiBodyTest bodyTest_;
 };
 
-// The title of the link that led to a page URL ("" for none), in the bytes of its page.
-struct SongAnswerTitle {
-    const char* text;
-    PageCharset charset;
-};
-
 // After the GET of the page URL url that ended with outcome (for failure's cause when it
-// failed): the song judged and, when new,
-// saved under the Content-Disposition's name (then catalogued as key#name, the key being
-// url's without its session ids), else under the URL's, and catalogued under linkTitle,
-// else under that name.
-SongSave KeepSongAnswer(const char* url, SongAnswerTitle linkTitle, const char* dispositionName,
+// failed): the song judged and, when new, saved under the Content-Disposition's name (then
+// catalogued as key#name, the key being url's without its session ids), else under the
+// URL's, and catalogued under linkTitle (UTF-8; "" for none), else under that name decoded
+// (DecodeUnknownText).
+SongSave KeepSongAnswer(const char* url, const char* linkTitle, const char* dispositionName,
                         SongAnswerFile& song, HttpOutcome outcome, const HttpFailure& failure);

@@ -82,16 +82,16 @@ StockEntry sortScratch[ListSlots];
 
 // A full stock list takes no more: an add would only replace the entry past the cap, which
 // nothing reads, so the tests are not worth making.
-void AddStock(const char* link, const char* title, PageCharset titleCharset)
+void AddStock(const char* link, const char* title)
 {
     if (StockCount.load() >= ListCap)
         return;
     char key[TextBufferSize];
     UrlKey(link, key);
-    AddStockByKey(link, key, title, titleCharset);
+    AddStockByKey(link, key, title);
 }
 
-void AddStockByKey(const char* link, const char* url, const char* title, PageCharset titleCharset)
+void AddStockByKey(const char* link, const char* url, const char* title)
 {
     if (StockCount.load() >= ListCap || IsTrapUrl(url) == 1)
         return;
@@ -100,7 +100,7 @@ void AddStockByKey(const char* link, const char* url, const char* title, PageCha
         return;
     const unsigned long long markers = UrlMarkers.FoundIn(url);
     if ((markers & JavaScriptMarkers) == 0 && NotMediaFile(url) == 1 && TakeQueryVariant(url))
-        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)), link, title, titleCharset);
+        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)), link, title);
 }
 
 int IsAdmissible(const char* url)

@@ -2,16 +2,14 @@
 // Which URLs may enter the stock list, the priority each one carries, and the visiting order.
 #pragma once
 
-#include "textutil/PageCharset.h"
-
 // Appends the key of link (UrlKey.h), a resolved link, with its score, and link as its
 // request, when the key is admissible, not a trap URL, and not one more variant of a path
 // the search has offered too many of (QueryVariants.h). title is the link's title
-// (null or "" for none) in the bytes of its page, of titleCharset.
-void AddStock(const char* link, const char* title = nullptr, PageCharset titleCharset = PageCharset::Utf8);
+// (UTF-8; null or "" for none).
+void AddStock(const char* link, const char* title = nullptr);
 
 // AddStock for a caller that has link's key at hand already.
-void AddStockByKey(const char* link, const char* key, const char* title, PageCharset titleCharset);
+void AddStockByKey(const char* link, const char* key, const char* title);
 
 int IsAdmissible(const char* url);
 int NotMediaFile(const char* url);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "textutil/AsciiCase.h"
+#include "textutil/Utf8.h"
 
 namespace {
 
@@ -67,24 +68,6 @@ int HexValue(char c)
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-bool IsValidUtf8(const std::string& text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const int trail = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1
-                          : lead >= 0xE0 && lead <= 0xEF            ? 2
-                          : lead >= 0xF0 && lead <= 0xF4            ? 3
-                                                                   : -1;
-        if (trail < 0 || text.size() - i < static_cast<std::size_t>(trail) + 1)
-            return false;
-        for (int k = 1; k <= trail; ++k)
-            if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80)
-                return false;
-        i += static_cast<std::size_t>(trail) + 1;
-    }
-    return true;
-}
-
 // charset'language'value with %XX escapes, into UTF-8; false when it does not decode.
 bool DecodeExtendedValue(const std::string& text, std::string* decoded)
 {
@@ -113,7 +96,7 @@ bool DecodeExtendedValue(const std::string& text, std::string* decoded)
     decoded->clear();
     if (!latin1) {
         *decoded = bytes;
-        return IsValidUtf8(bytes);
+        return IsUtf8(bytes);
     }
     for (const char c : bytes) {
         const unsigned char byte = static_cast<unsigned char>(c);

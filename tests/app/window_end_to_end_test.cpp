@@ -75,7 +75,7 @@ void WindowEndToEndTest::searchPlayStopQuit()
     QFile catalogue(directory.filePath(QStringLiteral("DownloadList.txt")));
     QVERIFY(catalogue.open(QIODevice::ReadOnly));
     QCOMPARE(catalogue.readAll().toStdString(),
-             "0000,\x8B\xC8," + site.Url("/midi/song.mid") + "\r\n" +
+             "0000,曲," + site.Url("/midi/song.mid") + "\r\n" +   // in UTF-8 from a Shift_JIS page
              "0001,Tune," + site.Url("/midi/tune.mid") + "\r\n");
     const std::pair<const char*, std::string> songs[] = {{"0000_song.mid", FixtureSongBytes()},
                                                          {"0001_tune.mid", FixtureSongBytes(0x40)}};

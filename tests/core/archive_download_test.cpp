@@ -36,13 +36,12 @@ protected:
     void SetUp() override { CaptureWorkingDirectory(); }
 
     // The status lines after the archive's own last "を読み込みました。" (and its status).
-    std::vector<std::string> Fetch(const std::string& path, const std::string& title = "Songs",
-                                   PageCharset charset = PageCharset::Utf8)
+    std::vector<std::string> Fetch(const std::string& path, const std::string& title = "Songs")
     {
         const std::string url = server.Url(path);
         char key[TextBufferSize];
         UrlKey(url.c_str(), key);
-        lastRead = DownloadArchive(url.c_str(), key, title.c_str(), charset, nullptr, 0, StopAfterAsked);
+        lastRead = DownloadArchive(url.c_str(), key, title.c_str(), nullptr, 0, StopAfterAsked);
         std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         const auto read = std::find_if(statuses.rbegin(), statuses.rend(), [&url](const std::string& status) {
             return status.rfind(url + "を読み込みました。", 0) == 0;
@@ -99,27 +98,36 @@ TEST_F(ArchiveDownloadTest, EachMidiMemberOfAZipIsASong)
     EXPECT_TRUE(window.Messages().empty());
 }
 
-// An LHA archive's names come in its own bytes, "\" their separator; a title takes the
-// member's name in the page's charset, "?" for what it cannot hold.
-TEST_F(ArchiveDownloadTest, EachMidiMemberOfAnLhaIsASongTitledInThePagesCharset)
+// An LHA archive's names come in its own bytes, "\" their separator, each decoded by what
+// it holds; titles are UTF-8, cut at 255 bytes between two characters.
+TEST_F(ArchiveDownloadTest, EachMidiMemberOfAnLhaIsASongTitledInUtf8)
 {
     server.AddPage("/midi.lzh",
                    LhaArchive({{"\x83\x5c\x83\x93\x83\x4f\\\x97\xfb\x8f\x4b.mid", Song(0x50)},   // ソング\練習.mid
                                {"\x83\x5c.mid", Song(0x51)},
                                {"caf\xe9.mid", Song(0x52)},
-                               {"a\\b\\plain.MID", Song(0x53)}}),
+                               {"a\\b\\plain.MID", Song(0x53)},
+                               {"\xb9\xc8\xcd\xd5.mid", Song(0x54)}}),   // 紅葉.mid in EUC-JP, CP932 too: ｹﾈﾍﾕ
                    200, "application/octet-stream");
+    std::string longTitle;
+    for (int i = 0; i < 84; ++i)
+        longTitle += "あ";   // 252 bytes: " / " fills the 255
 
-    EXPECT_TRUE(Fetch("/midi.lzh", "\x88\xea\x8a\x87", PageCharset::ShiftJis).empty());   // 一括
+    EXPECT_TRUE(Fetch("/midi.lzh", "一括").empty());
 
     const std::string url = server.Url("/midi.lzh");
     EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")),
-              "0000,\x88\xea\x8a\x87 / \x97\xfb\x8f\x4b.mid," + url + "#練習.mid\r\n"
-              "0001,\x88\xea\x8a\x87 / \x83\x5c.mid," + url + "#ソ.mid\r\n"
-              "0002,\x88\xea\x8a\x87 / caf?.mid," + url + "#café.mid\r\n"
-              "0003,\x88\xea\x8a\x87 / plain.MID," + url + "#plain.MID\r\n");
-    EXPECT_EQ(window.Lines(IDC_FOUND_LIST),
-              (std::vector<std::string>{"一括 / 練習.mid", "一括 / ソ.mid", "一括 / caf?.mid", "一括 / plain.MID"}));
+              "0000,一括 / 練習.mid," + url + "#練習.mid\r\n"
+              "0001,一括 / ソ.mid," + url + "#ソ.mid\r\n"
+              "0002,一括 / café.mid," + url + "#café.mid\r\n"
+              "0003,一括 / plain.MID," + url + "#plain.MID\r\n"
+              "0004,一括 / 紅葉.mid," + url + "#紅葉.mid\r\n");
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"一括 / 練習.mid", "一括 / ソ.mid",
+                                                                      "一括 / café.mid", "一括 / plain.MID",
+                                                                      "一括 / 紅葉.mid"}));
+    server.AddPage("/long.lzh", LhaArchive({{"x.mid", Song(0x55)}}), 200, "application/octet-stream");
+    EXPECT_TRUE(Fetch("/long.lzh", longTitle).empty());
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST).back(), longTitle + " / ");
 }
 
 TEST_F(ArchiveDownloadTest, AnArchiveThatCannotBeReadIsToldOnce)

@@ -283,13 +283,15 @@ TEST_F(ReadCatalogueTest, TheFoundListIsShownWithItsCountOnlyWhenItHoldsAny)
     EXPECT_TRUE(window.Lines(IDC_FOUND_LIST).empty());
     EXPECT_TRUE(window.TextsSet(IDC_FOUND_COUNT).empty());
 
-    WriteFileText(CatalogueFileName, "0000,A,http://h/a.mid\r\n0001,,http://h/b.mid\r\n");
-    WriteFileText("0000_a.mid", "MThd");
-    WriteFileText("0001_b.mid", "MThd");
+    // Titles in UTF-8 as they are, an older build's in its page's bytes decoded: 紅葉 in EUC-JP.
+    WriteFileText(CatalogueFileName, "0000,A,http://h/a.mid\r\n0001,,http://h/b.mid\r\n"
+                                     "0002,紅葉,http://h/c.mid\r\n0003,\xb9\xc8\xcd\xd5,http://h/d.mid\r\n");
+    for (const char* name : {"0000_a.mid", "0001_b.mid", "0002_c.mid", "0003_d.mid"})
+        WriteFileText(name, "MThd");
     ReadCatalogue();
     ShowFoundList();
-    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"A", ""}));
-    EXPECT_EQ(window.TextsSet(IDC_FOUND_COUNT), std::vector<std::string>{"2"});
+    EXPECT_EQ(window.Lines(IDC_FOUND_LIST), (std::vector<std::string>{"A", "", "紅葉", "紅葉"}));
+    EXPECT_EQ(window.TextsSet(IDC_FOUND_COUNT), std::vector<std::string>{"4"});
 }
 
 }  // namespace

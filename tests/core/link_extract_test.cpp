@@ -219,18 +219,21 @@ TEST_F(LinkExtractDownloadTest, ScriptAndPlayerLinksAreDownloadedOnly)
     EXPECT_TRUE(window.Messages().empty());
 }
 
-// A title is shown as its page was read, by the charset of the HTTP header when the page
-// declares none itself, and catalogued in the page's bytes.
-TEST_F(LinkExtractDownloadTest, TitlesAreShownByTheCharsetThePageWasReadBy)
+// A title is converted into UTF-8 from the charset the page was read by, the HTTP header's
+// when the page declares none itself, and shown, catalogued and kept in the stock list so.
+TEST_F(LinkExtractDownloadTest, TitlesAreKeptInUtf8FromTheCharsetThePageWasReadBy)
 {
-    const std::string euc = "\xa4\xb5\xa4\xaf\xa4\xe9";   // さくら
+    const std::string sakura = "\xa4\xb5\xa4\xaf\xa4\xe9";              // さくら in EUC-JP
+    const std::string furusato = "\xa4\xd5\xa4\xeb\xa4\xb5\xa4\xc8";   // ふるさと
     std::strcpy(PageContentType, "text/html; charset=EUC-JP");
-    LoadPage("<a href=a.mid>" + euc + "</a>");
+    LoadPage("<a href=a.mid>" + sakura + "</a> <a href=next.html>" + furusato + "</a>");
 
     ProcessPage();
 
     EXPECT_EQ(window.Lines(IDC_FOUND_LIST), std::vector<std::string>{"さくら"});
-    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), "0000," + euc + "," + Url("/music/a.mid") + "\r\n");
+    EXPECT_EQ(ReadFileBytes(directory.File("DownloadList.txt")), "0000,さくら," + Url("/music/a.mid") + "\r\n");
+    ASSERT_EQ(StockCount.load(), 1);
+    EXPECT_STREQ(StockList[0].title, "ふるさと");
 }
 
 // A refresh, the Refresh header's first, is a link as a frame is: a song downloaded and

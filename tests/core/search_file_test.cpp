@@ -28,12 +28,14 @@ namespace {
 
 const char damagedText[] = "前回の探索リストを読めませんでした。";
 
-// url, score, title and the title's charset.
-std::vector<std::tuple<std::string, int, std::string, PageCharset>> Entries(const std::vector<SearchSnapshot::Stock>& stock)
+// url, score and title.
+using Entry = std::tuple<std::string, int, std::string>;
+
+std::vector<Entry> Entries(const std::vector<SearchSnapshot::Stock>& stock)
 {
-    std::vector<std::tuple<std::string, int, std::string, PageCharset>> entries;
+    std::vector<Entry> entries;
     for (const SearchSnapshot::Stock& entry : stock)
-        entries.emplace_back(entry.url, entry.score, entry.title, entry.titleCharset);
+        entries.emplace_back(entry.url, entry.score, entry.title);
     return entries;
 }
 
@@ -55,21 +57,21 @@ std::vector<std::string> VisitedUrls()
 TEST(SearchFileBytesTest, RecordsGiveEachUrlByLengthSoAnyByteButNulComesBack)
 {
     const SearchSnapshot snapshot = {
-        {{"http://h/a.html", 4, "\x82\xb3\x82\xad\x82\xe7", PageCharset::ShiftJis},
+        {{"http://h/a.html", 4, "さくら"},
          {"", -128},
-         {"a b\nc\r\xff,", 127, "t 1 2 x\ny", PageCharset::Utf8},
-         {std::string(255, 'u'), 0, std::string(255, 't'), PageCharset::SingleByte}},
+         {"a b\nc\r\xff,", 127, "t 1 2 x\ny"},
+         {std::string(255, 'u'), 0, std::string(255, 't')}},
         {"http://h/", "v 3 x\n"},
         {0x0123456789abcdefull, 0, ~0ull},
     };
     const std::string bytes = SearchFileBytes(snapshot);
     const std::string records = "s 4 15 http://h/a.html\n"
-                                "t 1 6 \x82\xb3\x82\xad\x82\xe7\n"
+                                "t 0 9 さくら\n"
                                 "s -128 0 \n"
                                 "s 127 8 a b\nc\r\xff,\n"
                                 "t 0 9 t 1 2 x\ny\n"
                                 "s 0 255 " + std::string(255, 'u') + "\n"
-                                "t 3 255 " + std::string(255, 't') + "\n"
+                                "t 0 255 " + std::string(255, 't') + "\n"
                                 "v 9 http://h/\n"
                                 "v 6 v 3 x\n\n"
                                 "h 0123456789abcdef\n"
@@ -86,10 +88,29 @@ TEST(SearchFileBytesTest, RecordsGiveEachUrlByLengthSoAnyByteButNulComesBack)
     // A file written before stock entries had titles reads with none.
     const std::string older = WithHeader("s 2 15 http://h/a.html\ns 1 15 http://h/b.html\nv 9 http://h/\n");
     ASSERT_TRUE(ParseSearchFile(older.data(), older.size(), &parsed));
-    EXPECT_EQ(Entries(parsed.stock),
-              (std::vector<std::tuple<std::string, int, std::string, PageCharset>>{
-                  {"http://h/a.html", 2, "", PageCharset::Utf8}, {"http://h/b.html", 1, "", PageCharset::Utf8}}));
+    EXPECT_EQ(Entries(parsed.stock), (std::vector<Entry>{{"http://h/a.html", 2, ""}, {"http://h/b.html", 1, ""}}));
     EXPECT_EQ(parsed.visited, std::vector<std::string>{"http://h/"});
+
+    // Older builds kept a title in its page's bytes, after its charset's number: it comes
+    // back in UTF-8, cut at 255 bytes between two characters.
+    std::string sjisA;   // 127 あ in Shift_JIS
+    std::string utf8A;   // the 85 あ of them that fit in 255 bytes of UTF-8
+    for (int i = 0; i < 127; ++i) {
+        sjisA += "\x82\xa0";
+        if (i < 85)
+            utf8A += "あ";
+    }
+    const std::string charsets = WithHeader("s 1 8 http://s\nt 1 6 \x82\xb3\x82\xad\x82\xe7\n"
+                                            "s 1 8 http://e\nt 2 4 \xb9\xc8\xcd\xd5\n"
+                                            "s 1 8 http://u\nt 0 4 \xb9\xc8\xcd\xd5\n"
+                                            "s 1 8 http://l\nt 3 4 Caf\xe9\n"
+                                            "s 1 8 http://c\nt 1 254 " + sjisA + "\n");
+    ASSERT_TRUE(ParseSearchFile(charsets.data(), charsets.size(), &parsed));
+    EXPECT_EQ(Entries(parsed.stock), (std::vector<Entry>{{"http://s", 1, "さくら"},
+                                                         {"http://e", 1, "紅葉"},
+                                                         {"http://u", 1, "紅葉"},
+                                                         {"http://l", 1, "Café"},
+                                                         {"http://c", 1, utf8A}}));
 }
 
 class SearchFileTest : public StartedProgramFixture {
@@ -172,20 +193,17 @@ TEST_F(SearchFileTest, ARestoreReplacesBothListsAndShowsTheStock)
     AddUrls({"http://h/replaced.html"});
     const std::string older = "http://h/older.html";
     WriteFileText(SearchFileName,
-                  SearchFileBytes({{{"http://h/b.html", 4, "\xa4\xb5", PageCharset::EucJp}, {"http://h/a.html", 1}},
+                  SearchFileBytes({{{"http://h/b.html", 4, "さ"}, {"http://h/a.html", 1}},
                                    {"http://h/"},
                                    {VisitedSet::Hash(older.c_str())}}));
 
     EXPECT_EQ(RestoreSearch(), SearchRestored);
 
     ASSERT_NE(StockList[0].title, nullptr);
-    EXPECT_STREQ(StockList[0].title, "\xa4\xb5");
-    EXPECT_EQ(StockList[0].titleCharset, PageCharset::EucJp);
+    EXPECT_STREQ(StockList[0].title, "さ");
     EXPECT_EQ(StockList[1].title, nullptr);
     ASSERT_EQ(SaveSearch(), 0);
-    EXPECT_EQ(Entries(Saved().stock),
-              (std::vector<std::tuple<std::string, int, std::string, PageCharset>>{
-                  {"http://h/b.html", 4, "\xa4\xb5", PageCharset::EucJp}, {"http://h/a.html", 1, "", PageCharset::Utf8}}));
+    EXPECT_EQ(Entries(Saved().stock), (std::vector<Entry>{{"http://h/b.html", 4, "さ"}, {"http://h/a.html", 1, ""}}));
 
     EXPECT_EQ(StockUrls(), (std::vector<std::string>{"http://h/b.html", "http://h/a.html"}));
     EXPECT_EQ(StockScores(), (std::vector<int>{4, 1}));

@@ -75,7 +75,8 @@ protected:
 };
 
 // Typed URLs have no link title: each is titled by its Content-Disposition name, else its
-// file name; a link's title, kept in the page's bytes, wins over both.
+// file name, decoded by what it holds; a link's title wins over both. The catalogue holds
+// each title in UTF-8, as the found list shows it.
 TEST_F(SongAnswerTest, ASongAnsweringAPageUrlIsKeptAndNotReadAsAPage)
 {
     const std::string song = FixtureSongBytes(0x40);
@@ -87,19 +88,23 @@ TEST_F(SongAnswerTest, ASongAnsweringAPageUrlIsKeptAndNotReadAsAPage)
     server.AddPage("/sniffed.html", std::string(riff.begin(), riff.end()), 200, "text/html");
     server.AddAttachment("/linked.php", FixtureSongBytes(0x43), "audio/midi", "attachment; filename=linked.mid");
     server.AddPage("/linked.cgi", FixtureSongBytes(0x44), 200, "audio/midi");
+    server.AddAttachment("/sjis.php", FixtureSongBytes(0x48), "audio/midi",
+                         "attachment; filename=\"\x97\xfb\x8f\x4b\x8b\xc8.mid\"");   // 練習曲.mid in Shift_JIS
     const struct {
         std::string path;
         std::string name;   // saved as 000N_name
         std::string catalogued;
-        std::string linkTitle;   // in Shift_JIS; "" for a typed URL
+        std::string linkTitle;   // "" for a typed URL
         std::string shown;
     } cases[] = {
         {"/download.php?id=7", "etude.mid", server.Url("/download.php?id=7") + "#etude.mid", "", "etude.mid"},
         {"/get", "練習.MID", server.Url("/get") + "#練習.MID", "", "練習.MID"},
         {"/tune.cgi", "tune.cgi", server.Url("/tune.cgi"), "", "tune.cgi"},
         {"/sniffed.html", "sniffed.html", server.Url("/sniffed.html"), "", "sniffed.html"},
-        {"/linked.php", "linked.mid", server.Url("/linked.php") + "#linked.mid", sakuraShiftJis, "さくら"},
-        {"/linked.cgi", "linked.cgi", server.Url("/linked.cgi"), "Song \x83\x5c", "Song ソ"},
+        {"/linked.php", "linked.mid", server.Url("/linked.php") + "#linked.mid", "さくら", "さくら"},
+        {"/linked.cgi", "linked.cgi", server.Url("/linked.cgi"), "Song ソ", "Song ソ"},
+        {"/sjis.php", "\x97\xfb\x8f\x4b\x8b\xc8.mid", server.Url("/sjis.php") + "#\x97\xfb\x8f\x4b\x8b\xc8.mid", "",
+         "練習曲.mid"},
     };
     std::string catalogue;
     std::vector<std::string> shown;
@@ -107,15 +112,14 @@ TEST_F(SongAnswerTest, ASongAnsweringAPageUrlIsKeptAndNotReadAsAPage)
         const std::string url = server.Url(cases[i].path);
         SCOPED_TRACE(url);
         const size_t statusesBefore = window.TextsSet(IDC_STATUS).size();
-        EXPECT_EQ(FetchPage(url.c_str(), cases[i].linkTitle.c_str(), PageCharset::ShiftJis), HttpComplete);
+        EXPECT_EQ(FetchPage(url.c_str(), cases[i].linkTitle.c_str()), HttpComplete);
         EXPECT_EQ(PageLength, 0u);
         const std::vector<std::string> statuses = window.TextsSet(IDC_STATUS);
         EXPECT_EQ(std::vector<std::string>(statuses.begin() + static_cast<long>(statusesBefore), statuses.end()),
                   (std::vector<std::string>{url + "の読み込み中です。", url + "を読み込みました。"}));
         const std::string saved = "000" + std::to_string(i) + "_" + cases[i].name;
         EXPECT_FALSE(ReadFileBytes(directory.File(saved)).empty()) << saved;
-        const std::string title = cases[i].linkTitle.empty() ? cases[i].name : cases[i].linkTitle;
-        catalogue += "000" + std::to_string(i) + "," + title + "," + cases[i].catalogued + "\r\n";
+        catalogue += "000" + std::to_string(i) + "," + cases[i].shown + "," + cases[i].catalogued + "\r\n";
         shown.push_back(cases[i].shown);
     }
     EXPECT_EQ(ReadFileBytes(directory.File("0000_etude.mid")), song);
@@ -162,16 +166,13 @@ TEST_F(SongAnswerTest, TheStockKeepsTheTitleOfTheLinkThatOfferedAUrl)
             TakeNextUrl();
         }
         const bool titled = std::string(CurrentUrl) == server.Url("/titled.php");
-        EXPECT_STREQ(CurrentTitle, titled ? sakuraShiftJis : "") << CurrentUrl;
-        if (titled) {
-            EXPECT_EQ(CurrentTitleCharset, PageCharset::ShiftJis);
-        }
-        FetchPage(CurrentRequest, CurrentTitle, CurrentTitleCharset);
+        EXPECT_STREQ(CurrentTitle, titled ? "さくら" : "") << CurrentUrl;
+        FetchPage(CurrentRequest, CurrentTitle);
     }
     g_searching.store(0);
     EXPECT_EQ(Sorted(window.Lines(IDC_FOUND_LIST)), Sorted({"framed.mid", "さくら", "練習曲.mid"}));
     const std::string catalogue = ReadFileBytes(directory.File("DownloadList.txt"));
-    EXPECT_NE(catalogue.find("," + std::string(sakuraShiftJis) + "," + server.Url("/titled.php") + "#named.mid\r\n"),
+    EXPECT_NE(catalogue.find(",さくら," + server.Url("/titled.php") + "#named.mid\r\n"),
               std::string::npos) << catalogue;
 }
 
