@@ -12,6 +12,7 @@
 #include "collect/FoundList.h"
 #include "collect/RegularFile.h"
 #include "collect/SavedNames.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlNormalForm.h"
 
@@ -25,19 +26,26 @@ int cataloguedSongs = 0;        // the found list's first entries, the catalogue
 bool cataloguedUrlsHeld = true;
 bool cataloguedFilesHashed = true;
 
-// Every URL that the collection holds enters here, from the catalogue and from this run,
-// in its normal form: the catalogue of an earlier version may hold others. A song named
-// key#name holds its key, apart from an archive's member: that holds key#name alone, so
-// that an archive read in part gives its other members when it is read again.
-void HoldUrl(const char* url)
+// A URL as the collection holds it: its normal form, a capture's in a web archive as its
+// song key (CaptureSongKey), so that a song is held whatever capture it was saved from (the
+// catalogue of an earlier version may hold other forms). A song named key#name is held as
+// its key, apart from an archive's member: that is key#name alone, so that an archive read
+// in part gives its other members when it is read again.
+std::string HeldForm(const char* url)
 {
     char normal[TextBufferSize];
-    if (!NormaliseUrl(url, normal)) {
-        heldUrls.insert(url);
-        return;
-    }
+    if (!NormaliseUrl(url, normal))
+        return url;
+    char songKey[TextBufferSize];
+    CaptureSongKey(normal, songKey);
     const char* member = std::strchr(url, '#');
-    heldUrls.insert(member && IsArchiveLink(normal) ? std::string(normal) + member : std::string(normal));
+    return member && IsArchiveLink(songKey) ? std::string(songKey) + member : std::string(songKey);
+}
+
+// Every URL that the collection holds enters here, from the catalogue and from this run.
+void HoldUrl(const char* url)
+{
+    heldUrls.insert(HeldForm(url));
 }
 
 void HoldCataloguedUrls()
@@ -90,12 +98,12 @@ void HoldNewSong(const char* url, const Sha256Digest& digest)
     heldDigests.insert(digest);
 }
 
-// url comes in its normal form: the resolver's.
 bool IsUrlHeld(const char* url)
 {
+    const std::string held = HeldForm(url);
     std::lock_guard<std::mutex> guard(songsLock);
     HoldCataloguedUrls();
-    return heldUrls.count(url) != 0;
+    return heldUrls.count(held) != 0;
 }
 
 bool IsDigestHeld(const Sha256Digest& digest)

@@ -17,7 +17,7 @@ void HoldCataloguedSongs(int count);
 // A song this run saved, with the digest of its bytes.
 void HoldNewSong(const char* url, const Sha256Digest& digest);
 
-// url in its normal form (NormaliseUrl), as the crawl resolves every link.
+// Compared in their normal forms (NormaliseUrl), a capture in a web archive by its song key.
 bool IsUrlHeld(const char* url);
 bool IsDigestHeld(const Sha256Digest& digest);
 

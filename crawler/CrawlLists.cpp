@@ -117,7 +117,7 @@ void AppendStock(const char* url, signed char score, const char* request, const 
     }
 }
 
-int AppendUnscoredStock(const char* url)
+int AppendUnscoredStock(const char* url, const char* request)
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int count = StockCount.load(std::memory_order_relaxed);
@@ -127,7 +127,7 @@ int AppendUnscoredStock(const char* url)
     if (!block)
         return 0;
     StockList[count].url = block;
-    StockList[count].request = nullptr;
+    StockList[count].request = request && request[0] ? RequestBlock(url, request) : nullptr;
     StockList[count].title = nullptr;
     stockIndex.Insert(block);
     StockCount.store(count + 1, std::memory_order_release);

@@ -53,8 +53,9 @@ void TakeNextUrl();
 void AppendStock(const char* url, signed char score, const char* request = nullptr,
                  const char* title = nullptr);
 // Appends url (cut to 255 characters) keeping the score byte its slot last held, as the
-// Add URL command does; refused on a full list. 1 when appended.
-int AppendUnscoredStock(const char* url);
+// Add URL command does, request (null or "" for url itself) being what its GET asks for;
+// refused on a full list. 1 when appended.
+int AppendUnscoredStock(const char* url, const char* request = nullptr);
 // Adds CurrentUrl to the visited set and appends it to the visited list, whose older half
 // makes room when it holds ListCap.
 void AddVisited();

@@ -37,6 +37,7 @@
 #include "fetch/SongSlots.h"
 #include "textutil/UrlNormalForm.h"
 #include "platform/Window.h"
+#include "textutil/CaptureUrl.h"
 
 namespace {
 
@@ -124,8 +125,10 @@ void UntitleSharedText(PageItem& item, const SharedLinkTexts& shared, PageCharse
 // file name, a page with none (and a frame's) by none, so that a song it answers with is
 // titled by its own name. A text that links to two or more URLs of the page that may lead
 // to songs (its song, archive and page links, a link to the page itself apart) titles none
-// of them. A song or archive met after a stop is left to the search that reads the page
-// again, and *songsLeft says so.
+// of them. On a capture in a web archive, as requested or after redirects, only the links
+// to captures are followed: the archive's own pages are none of the page's. A song or
+// archive met after a stop is left to the search that reads the page again, and
+// *songsLeft says so.
 void AddItemsOfPage(const char* title, bool* songsLeft)
 {
     const int length = static_cast<int>(PageLength);
@@ -133,11 +136,14 @@ void AddItemsOfPage(const char* title, bool* songsLeft)
     const char* pageUrl = PageUrl[0] ? PageUrl : CurrentRequest;
     ResolvedLinkReader reader(pageUrl, PageBuffer, length, charset, PageRefresh);
     ResolvedLink link;
+    Capture capture;
+    const bool capturePage = SplitCapture(pageUrl, &capture) || (!title && SplitCapture(CurrentRequest, &capture));
     char key[TextBufferSize];
+    char linkPageKey[TextBufferSize];
     char pageKey[TextBufferSize];
     char fileName[TextBufferSize];
     char linkTitle[TextBufferSize];
-    UrlKey(pageUrl, pageKey);
+    PageKey(pageUrl, pageKey);
     const std::size_t firstItem = pageItemCount;
     static SharedLinkTexts sharedTexts;
     sharedTexts.Clear();
@@ -147,18 +153,24 @@ void AddItemsOfPage(const char* title, bool* songsLeft)
             continue;
         }
         UrlKey(link.url, key);
-        const bool toItself = std::strcmp(key, pageKey) == 0;
+        if (capturePage && !SplitCapture(key, &capture))
+            continue;
+        CapturePageKey(key, linkPageKey);
+        const bool toItself = std::strcmp(linkPageKey, pageKey) == 0;
         if (link.kind == LinkKind::Refresh && toItself)
             continue;   // a page that reloads itself
         const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
         const bool song = archive || IsMidiLink(key);
         const bool byText = !title && link.title[0] && (song || LeadsToAPage(link.kind)) && !toItself;
-        if (byText)
-            sharedTexts.Note(link.textDigest, key);
+        if (byText) {
+            char songKey[TextBufferSize];
+            CaptureSongKey(key, songKey);   // a song's captures are one URL
+            sharedTexts.Note(link.textDigest, songKey);
+        }
         PageItem* item = nullptr;
         if (!song) {
             if (LeadsToAPage(link.kind))
-                item = &AddPageItem(PageItem::Page, link.url, key,
+                item = &AddPageItem(PageItem::Page, link.url, linkPageKey,
                                     title                 ? title
                                     : IsFrame(link.kind) ? ""
                                                          : TitleInUtf8(link.title, charset, linkTitle));
@@ -201,7 +213,7 @@ void ReadAnswerAsPage(PageSongs& songs, std::size_t turn, const PageAnswer& answ
     char key[TextBufferSize];
     if (answer.finalUrl.size() >= TextBufferSize || !NormaliseUrl(answer.finalUrl.c_str(), normal))
         return;
-    UrlKey(normal, key);
+    PageKey(normal, key);
     if (!NotVisited(key))
         return;
     AppendVisited(key);

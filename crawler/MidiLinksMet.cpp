@@ -4,23 +4,33 @@
 #include <string>
 #include <unordered_set>
 
+#include "textutil/CaptureUrl.h"
+#include "textutil/TextScan.h"
+
 namespace {
 
-std::unordered_set<std::string> met;
+std::unordered_set<std::string> met;   // by song key
+
+std::string SongKeyOf(const char* url)
+{
+    char key[TextBufferSize];
+    CaptureSongKey(url, key);
+    return key;
+}
 
 }  // namespace
 
 int MeetMidiLink(const char* url)
 {
-    return met.insert(url).second ? 1 : 0;
+    return met.insert(SongKeyOf(url)).second ? 1 : 0;
 }
 
 bool IsMidiLinkMet(const char* url)
 {
-    return met.count(url) != 0;
+    return met.count(SongKeyOf(url)) != 0;
 }
 
 void ForgetMidiLink(const char* url)
 {
-    met.erase(url);
+    met.erase(SongKeyOf(url));
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI URLs the crawl has met in this run, whatever became of each (saved, refused,
-// not a MIDI file): each is fetched at most once a run. Kept apart from the visited list,
-// whose pages are counted and emptied on their own rules. Used by the search thread only.
+// not a MIDI file): each is fetched at most once a run, the captures of one song in a web
+// archive as one (CaptureSongKey). Kept apart from the visited list, whose pages are
+// counted and emptied on their own rules. Used by the search thread only.
 #pragma once
 
 // 1 the first time url is met in the run, 0 every time after.

@@ -8,6 +8,7 @@
 
 #include "crawler/page/OwnPath.h"
 #include "platform/Sha256.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/UrlParts.h"
 
 namespace {
@@ -25,12 +26,19 @@ std::unordered_set<Sha256Digest, DigestHash> met;
 
 }  // namespace
 
+// A capture's body and path are read with their captures' times taken out first.
 bool MeetPageBody(const char* body, std::size_t length, const char* pageUrl)
 {
-    static std::string scratch;
-    const UrlPart path = SplitUrl(pageUrl, static_cast<int>(std::strlen(pageUrl))).path;
-    const std::string_view reduced = WithoutOwnPath(
-        std::string_view(body, length), std::string_view(path.start, static_cast<std::size_t>(path.length)), &scratch);
+    static std::string bodyTimesOut, pathTimesOut, ownPathOut;
+    const UrlPart pathPart = SplitUrl(pageUrl, static_cast<int>(std::strlen(pageUrl))).path;
+    std::string_view text(body, length);
+    std::string_view path(pathPart.start, static_cast<std::size_t>(pathPart.length));
+    Capture capture;
+    if (SplitCapture(pageUrl, &capture)) {
+        text = WithoutCaptureTimes(text, &bodyTimesOut);
+        path = WithoutCaptureTimes(path, &pathTimesOut);
+    }
+    const std::string_view reduced = WithoutOwnPath(text, path, &ownPathOut);
     Sha256 hash;
     hash.Add(reduced.data(), reduced.size());
     Sha256Digest digest;

@@ -9,7 +9,10 @@
 #include <cstddef>
 
 // true the first time body[0, length), without pageUrl's path in it (OwnPath.h), is met
-// since ForgetPageBodies; also when no digest can be made of it.
+// since ForgetPageBodies; also when no digest can be made of it. When pageUrl is a capture
+// in a web archive, every "/web/<timestamp><modifier>/" of the body and of the path is read
+// as "/web/" first (CaptureUrl.h), so that the page captured at another time, unchanged,
+// is the same body.
 bool MeetPageBody(const char* body, std::size_t length, const char* pageUrl);
 
 // Made at each search start.

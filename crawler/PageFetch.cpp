@@ -12,7 +12,9 @@
 #include "crawler/PageBodies.h"
 #include "crawler/RedirectHops.h"
 #include "crawler/SongAnswer.h"
+#include "crawler/page/ArchiveInserts.h"
 #include "platform/Window.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/ShowError.h"
 
 char PageBuffer[PageBufferSize];
@@ -48,6 +50,15 @@ void ShowPageText()
 {
     PageBuffer[PageBufferSize - 1] = 0;
     ActiveWindow().SetText(IDC_PAGE_TEXT, std::string(PageBuffer));
+}
+
+// A capture in a web archive, as requested or after redirects, is read without the
+// archive's own blocks, once it is shown as it came.
+void CutArchiveInsertsOfCapture(const char* requested)
+{
+    Capture capture;
+    if (SplitCapture(PageUrl, &capture) || (requested && SplitCapture(requested, &capture)))
+        PageLength = static_cast<unsigned int>(CutArchiveInserts(PageBuffer, PageLength));
 }
 
 // The page buffer, and where the page came from. The bytes of the page before are cleared,
@@ -132,6 +143,7 @@ HttpOutcome FetchPage(const char* url, const char* linkTitle)
         return outcome;
     }
     ShowPageText();
+    CutArchiveInsertsOfCapture(url);
     return outcome;
 }
 
@@ -150,6 +162,7 @@ void TakePageAnswer(const PageAnswer& answer)
     CopyIfItFits(answer.contentType.c_str(), PageContentType);
     CopyIfItFits(answer.refresh.c_str(), PageRefresh);
     ShowPageText();
+    CutArchiveInsertsOfCapture(nullptr);
 }
 
 // Without the NUL that ends a full buffer.

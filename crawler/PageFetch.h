@@ -8,9 +8,11 @@
 #include "fetch/HttpGet.h"
 #include "textutil/PageCharset.h"
 
-// Text of the page last fetched; its last byte is always 0.
+// Text of the page last fetched; its last byte is always 0. A capture in a web archive's is
+// shown as it came, then holds the page without the archive's own blocks (ArchiveInserts.h).
 extern char PageBuffer[PageBufferSize];
-// Bytes the last fetch delivered into PageBuffer; 0 before the first and after a failed one.
+// Bytes the last fetch delivered into PageBuffer, a capture's without the archive's blocks;
+// 0 before the first and after a failed one.
 extern unsigned int PageLength;
 // The URL the last page came from, redirects followed, its Content-Type and its Refresh
 // header; empty after a failed fetch, and each also when it does not fit.

@@ -20,7 +20,7 @@ std::string KeyOf(const char* url)
     char key[TextBufferSize];
     if (!NormaliseUrl(url, normal))
         return url;
-    UrlKey(normal, key);
+    PageKey(normal, key);
     return key;
 }
 
@@ -34,7 +34,7 @@ bool WasRead(const char* key)
 HopVerdict CheckSearchHop(const char* url, const std::vector<std::string>& requested)
 {
     char key[TextBufferSize];
-    UrlKey(url, key);
+    PageKey(url, key);
     const bool requestedBefore = std::any_of(requested.begin(), requested.end(), [&key](const std::string& earlier) {
         return KeyOf(earlier.c_str()) == key;
     });

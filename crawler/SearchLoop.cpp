@@ -45,7 +45,7 @@ bool NoteFinalUrl()
     char finalKey[TextBufferSize];
     bool visited = false;
     if (PageUrl[0] && NormaliseUrl(PageUrl, finalUrl)) {
-        UrlKey(finalUrl, finalKey);
+        PageKey(finalUrl, finalKey);
         visited = NotVisited(finalKey) != 0;
         if (visited)
             AppendVisited(finalKey);

@@ -9,6 +9,7 @@
 #include "crawler/urls/QueryVariants.h"
 #include "crawler/urls/UrlKey.h"
 #include "crawler/urls/UrlResolve.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlFileType.h"
 
@@ -87,20 +88,32 @@ void AddStock(const char* link, const char* title)
     if (StockCount.load() >= ListCap)
         return;
     char key[TextBufferSize];
-    UrlKey(link, key);
+    PageKey(link, key);
     AddStockByKey(link, key, title);
 }
 
+// The trap guard, the variant count and the score judge a capture in a web archive by its
+// original's key; the list tests, the media and the JavaScript markers by its own.
 void AddStockByKey(const char* link, const char* url, const char* title)
 {
-    if (StockCount.load() >= ListCap || IsTrapUrl(url) == 1)
+    if (StockCount.load() >= ListCap)
+        return;
+    Capture capture;
+    char originalKey[TextBufferSize];
+    const bool captured = SplitCapture(link, &capture);
+    if (captured)
+        UrlKey(capture.original, originalKey);
+    const char* judged = captured ? originalKey : url;
+    if (IsTrapUrl(judged) == 1)
         return;
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     if (!PassesListTests(url))
         return;
     const unsigned long long markers = UrlMarkers.FoundIn(url);
-    if ((markers & JavaScriptMarkers) == 0 && NotMediaFile(url) == 1 && TakeQueryVariant(url))
-        AppendStock(url, static_cast<signed char>(ScoreWithMarkers(url, markers)), link, title);
+    if ((markers & JavaScriptMarkers) != 0 || NotMediaFile(url) != 1 || !TakeQueryVariant(judged))
+        return;
+    const int score = ScoreWithMarkers(judged, captured ? UrlMarkers.FoundIn(judged) : markers);
+    AppendStock(url, static_cast<signed char>(score), link, title);
 }
 
 int IsAdmissible(const char* url)
@@ -142,11 +155,11 @@ void SortStock()
 int AddTypedUrl(const char* text, int checkAdmission)
 {
     char url[256];
+    char normal[TextBufferSize] = "";
     if (checkAdmission) {
-        char normal[TextBufferSize];
         if (!NormaliseUrl(text, normal))
             return 0;
-        UrlKey(normal, url);
+        PageKey(normal, url);
     } else {
         std::strncpy(url, text, 255);
         url[255] = '\0';
@@ -156,5 +169,5 @@ int AddTypedUrl(const char* text, int checkAdmission)
         return 0;
     if (checkAdmission && IsAdmissible(url) != 1)
         return 0;
-    return AppendUnscoredStock(url);
+    return AppendUnscoredStock(url, normal);
 }

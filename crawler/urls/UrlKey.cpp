@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "textutil/AsciiCase.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlParts.h"
 
@@ -116,6 +117,13 @@ void AppendQueryWithoutSessionIds(std::string_view query, char** out)
 }
 
 }  // namespace
+
+void PageKey(const char* url, char* key)
+{
+    char written[TextBufferSize];
+    UrlKey(url, written);
+    CapturePageKey(written, key);
+}
 
 void UrlKey(const char* url, char* key)
 {

@@ -15,3 +15,8 @@
 // dropped from the path. No escape is decoded. The other pieces keep their text and order;
 // a query left with no text loses its "?".
 void UrlKey(const char* url, char* key);
+
+// The key url has as a page of the lists: its UrlKey, a capture's in a web archive as
+// CapturePageKey makes it (textutil/CaptureUrl.h), so that the captures of one page at one
+// time are one page.
+void PageKey(const char* url, char* key);

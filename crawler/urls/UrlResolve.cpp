@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crawler/urls/UrlKey.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlNormalForm.h"
 #include "textutil/UrlParts.h"
@@ -51,7 +52,8 @@ void ComputeBaseDirectory(const char* url)
         return;
     }
     char normal[TextBufferSize];
-    UrlKey(written, normal);
+    Capture capture;
+    UrlKey(SplitCapture(written, &capture) ? capture.original : written, normal);
     const UrlPart path = SplitUrl(normal, static_cast<int>(std::strlen(normal))).path;
     int end = path.length;   // a normal path is never empty and starts with "/"
     while (path.start[end - 1] != '/')

@@ -8,8 +8,9 @@
 // Directory URL of the page being processed; empty before the first page.
 extern char BaseDirectory[256];
 
-// Sets BaseDirectory to the key (UrlKey.h) of url's normal form up to and including the
-// last "/" of its path; empty when url has no normal form.
+// Sets BaseDirectory to the key (UrlKey.h) of url's normal form, a capture's original in a
+// web archive (CaptureUrl.h), up to and including the last "/" of its path; empty when url
+// has no normal form.
 void ComputeBaseDirectory(const char* url);
 
 // 1 for a URL whose path looks like a crawler trap: more than 16 segments, or the same run

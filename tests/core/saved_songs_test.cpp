@@ -73,11 +73,13 @@ protected:
         WriteFileText(CatalogueFileName,
                       "0000,A,http://h/a.mid\r\n0001,B,http://h/b.mid\r\nbroken,http://h/c.mid\r\n"
                       "0002,E,HTTP://H:80/x/../e.mid\r\n"   // as an earlier version wrote it
-                      "0003,F,http://h/get.php?f=7#f.mid\r\n0004,G,http://h/songs.zip#g.mid\r\n");
+                      "0003,F,http://h/get.php?f=7#f.mid\r\n0004,G,http://h/songs.zip#g.mid\r\n"
+                      "0005,H,http://arch/web/20010305123456id_/http://site.jp/h.mid\r\n");
         WriteFileText("0000_a.mid", "song a");
         WriteFileText("0002_e.mid", "song e");
         WriteFileText("0003_f.mid", "song f");
         WriteFileText("0004_g.mid", "song g");
+        WriteFileText("0005_h.mid", "song h");
         WriteFileText("c.mid", "song c");
         ReadCatalogue();
     }
@@ -97,6 +99,10 @@ TEST_F(SavedSongsTest, TheCatalogueHoldsTheUrlsAndBytesOfTheFilesThatExist)
     EXPECT_TRUE(IsUrlHeld("http://h/get.php?f=7"));
     EXPECT_TRUE(IsUrlHeld("http://h/songs.zip#g.mid"));
     EXPECT_FALSE(IsUrlHeld("http://h/songs.zip"));
+    // A capture in a web archive is held whatever its time and modifier.
+    EXPECT_TRUE(IsUrlHeld("http://arch/web/2005/http://SITE.jp/h.mid"));
+    EXPECT_FALSE(IsUrlHeld("http://arch/web/2005/http://site.jp/i.mid"));
+    EXPECT_FALSE(IsUrlHeld("http://other/web/2005/http://site.jp/h.mid"));
     EXPECT_TRUE(IsDigestHeld(DigestOf("song a", 6)));
     EXPECT_FALSE(IsDigestHeld(DigestOf("song c", 6)));
 }

@@ -224,6 +224,35 @@ TEST_F(UrlPolicyTest, AddStockTakes100ValuesOfEachParameterOfOnePath)
 }
 
 // Typed URLs neither count nor are refused; a new search start counts afresh.
+// A capture in a web archive is judged by its original: the trap guard sees the original's
+// path, the variants count by it, and the score is the original's against the base
+// directory of a capture page's original; it is stored by its page key.
+TEST_F(UrlPolicyTest, ACaptureIsJudgedByItsOriginal)
+{
+    const std::string archive = "http://archive.example/web/";
+    std::string deep = "http://site.jp";
+    for (int i = 0; i < 14; ++i)
+        deep += "/d" + std::to_string(i);
+    AddStock((archive + "20010305123456/" + deep + "/").c_str());   // 19 segments, of them the original's 15
+    AddStock((archive + "2001/http://site.jp/a/a/a/").c_str());
+    EXPECT_EQ(StockUrls(), std::vector<std::string>{archive + "20010305123456/" + deep + "/"});
+
+    ResetCrawlLists();
+    for (int month = 0; month < 101; ++month)
+        AddStock((archive + "20010101" + std::to_string(100000 + month) + "id_/http://cal.jp/c.cgi?month=" +
+                  std::to_string(month)).c_str());
+    EXPECT_EQ(StockCount.load(), 100);
+    EXPECT_EQ(StockUrls().front(), archive + "20010101100000/http://cal.jp/c.cgi?month=0");
+    EXPECT_STREQ(StockList[0].request, (archive + "20010101100000id_/http://cal.jp/c.cgi?month=0").c_str());
+
+    ResetCrawlLists();
+    ComputeBaseDirectory((archive + "20010305123456/http://site.jp/~user/midi/index.html").c_str());
+    EXPECT_STREQ(BaseDirectory, "http://site.jp/~user/midi/");
+    AddStock((archive + "20010305123456/http://site.jp/~user/midi/b.html").c_str());
+    AddStock((archive + "20010305123456/http://other.jp/~user/midi/b.html").c_str());
+    EXPECT_EQ(StockScores(), (std::vector<int>{0, 5}));
+}
+
 TEST_F(UrlPolicyTest, TypedUrlsAndANewRunAreOutsideTheCount)
 {
     for (int i = 0; i < 100; ++i)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hostile bytes for the tokenizer, the link reader, the refresh reader, the charset prescan
-// and the removal of a page's own path (its first line taken for the path). The first byte
-// picks the charset titles are cut by, the rest is the page, read from a buffer of exactly
-// its size so that any read past its end is caught. Every token must lie inside the page,
-// and every link must fit its buffers and follow the white-space rules.
+// Hostile bytes for the tokenizer, the link reader, the refresh reader, the charset prescan,
+// the removal of a page's own path (its first line taken for the path), of captures' times
+// and of a web archive's blocks. The first byte picks the charset titles are cut by, the
+// rest is the page, read from a buffer of exactly its size so that any read past its end is
+// caught. Every token must lie inside the page, and every link must fit its buffers and
+// follow the white-space rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +13,11 @@
 #include <string_view>
 
 #include "crawler/page/HtmlTokenizer.h"
+#include "crawler/page/ArchiveInserts.h"
 #include "crawler/page/OwnPath.h"
 #include "crawler/page/PageLinks.h"
 #include "crawler/page/RefreshLink.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/CharsetPrescan.h"
 #include "textutil/PageCharset.h"
 
@@ -103,6 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string scratch;
     const std::string_view path = whole.substr(0, whole.find('\n'));
     Require(WithoutOwnPath(whole, path.substr(0, 64), &scratch).size() <= whole.size());
+    std::string captureTimesOut;
+    Require(WithoutCaptureTimes(whole, &captureTimesOut).size() <= whole.size());
+    std::string cut(whole);
+    const size_t kept = CutArchiveInserts(cut.data(), cut.size());
+    Require(kept <= cut.size() && cut.find_first_not_of('\0', kept) == std::string::npos);
     CharsetOfPage(nullptr, page, length);
     PageCharset inContent = PageCharset::Utf8;
     CharsetOfMetaContent(whole, &inContent);

@@ -3,7 +3,8 @@
 // base, the rest the reference's bytes. Every result must be a text of at most 255 bytes,
 // empty when refused; a resolved URL must be its own normal form and resolve to itself
 // against any base; its key must be no longer than it, its own key, and start with the
-// base directory; every score stays within 0 to 5. Any text can be shown (its host's
+// base directory (a capture's original's); a capture's song and page keys must be their own
+// again; every score stays within 0 to 5. Any text can be shown (its host's
 // A-labels decoded).
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "crawler/urls/UrlKey.h"
 #include "crawler/UrlPolicy.h"
 #include "crawler/urls/UrlResolve.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlDisplay.h"
 
@@ -58,10 +60,26 @@ void CheckResolved(const char* base, const char* url)
     UrlKey(key, again);
     Require(std::strcmp(again, key) == 0);
 
+    // A capture's keys, as a song and as a page, are their own keys again.
+    char captureKey[TextBufferSize];
+    CaptureSongKey(key, captureKey);
+    CaptureSongKey(captureKey, again);
+    Require(std::strcmp(again, captureKey) == 0);
+    CapturePageKey(key, captureKey);
+    CapturePageKey(captureKey, again);
+    Require(std::strcmp(again, captureKey) == 0);
+
+    // A capture's base directory is its original's.
+    Capture capture;
+    char directoryOf[TextBufferSize];
+    if (SplitCapture(url, &capture))
+        UrlKey(capture.original, directoryOf);
+    else
+        std::strcpy(directoryOf, key);
     ComputeBaseDirectory(url);
     const size_t directoryLength = std::strlen(BaseDirectory);
     Require(directoryLength > 0 && BaseDirectory[directoryLength - 1] == '/');
-    Require(std::strncmp(BaseDirectory, key, directoryLength) == 0);
+    Require(std::strncmp(BaseDirectory, directoryOf, directoryLength) == 0);
     UrlForDisplay(url);
 
     const int score = ScoreUrl(url);
