@@ -118,7 +118,8 @@ run_round() {
   take_log "$work/$name-default.log"
   one=$(crawl "$work/$name-one" "$cli" search --connections 1 "$@" "$url")
   take_log "$work/$name-one.log"
-  if ! cmp -s "$work/$name-default.out" "$work/$name-one.out" ||
+  # The summary line's seconds differ.
+  if ! cmp -s <(grep -v '^summary: ' "$work/$name-default.out") <(grep -v '^summary: ' "$work/$name-one.out") ||
      ! diff -r "$work/$name-default" "$work/$name-one" > /dev/null; then
     echo "crawl_latency: $name: the default crawl's output differs from --connections 1's" >&2
     exit 1

@@ -11,7 +11,10 @@
 # wget2 -r --max-threads=8 (parallel); every crawl unlimited in depth and in pages.
 # Prints each wall time, the ratios, whether the two tunehound runs gave the same console
 # output, files and catalogue, the share of pages the default run took from responses
-# fetched ahead, and the requests and new connections of each crawl (from nginx's log).
+# fetched ahead, the requests and new connections of each crawl (from nginx's log), and the
+# transfers each had in flight on average while pages remained: each request's time at
+# nginx widened by the proxies' 25 ms each way, summed over the span from the first
+# request's start to the last page's end.
 # Usage: bench/multihost_latency.sh [path/to/tunehound-cli]   (default: build/tunehound-cli)
 # PAGES (default 1000) sets the size of the web.
 set -euo pipefail
@@ -144,7 +147,9 @@ wget_time=$(timed "$work/wget" wget --no-config --no-proxy -q -r -l inf -H -D "$
 wget2_time=$(timed "$work/wget2" wget2 --no-config --no-proxy -q -r --level=0 -H -D "$domains" --max-threads=8 "$start_url")
 
 same=yes
-cmp -s <(cut -d' ' -f2- "$work/eight.out") <(cut -d' ' -f2- "$work/one.out") || same="no (console output differs)"
+# The summary line's seconds differ.
+cmp -s <(cut -d' ' -f2- "$work/eight.out" | grep -v '^summary: ') <(cut -d' ' -f2- "$work/one.out" | grep -v '^summary: ') ||
+  same="no (console output differs)"
 diff -r "$work/eight" "$work/one" > /dev/null || same="no (files differ)"
 
 python3 - "$work" "$eight" "$one" "$wget_time" "$wget2_time" "$same" "$pages" <<'PY'
@@ -157,6 +162,12 @@ def log(name):
 def counts(name):
     entries = log(name)
     return len(entries), sum(1 for e in entries if e[5] == "1")
+
+def in_flight(name):
+    spans = [(float(e[0]) - float(e[6]) - 0.025, float(e[0]) + 0.025, e[2].endswith(".html")) for e in log(name)]
+    start = min(s for s, _, _ in spans)
+    end = max(e for _, e, page in spans if page)
+    return sum(min(e, end) - s for s, e, _ in spans if s < end) / (end - start)
 
 # A page was taken from a response fetched ahead when its request had reached nginx before
 # the search showed that it was reading it.
@@ -174,7 +185,8 @@ print(f"multihost_latency: {pages} pages of mma's manual on 8 loopback hosts, ea
 for label, seconds, name in (("tunehound (8 connections)", eight, "eight"), ("tunehound --connections 1", one, "one"),
                               ("wget -r -H -D", wget, "wget"), ("wget2 -r --max-threads=8", wget2, "wget2")):
     requests, connections = counts(name)
-    print(f"  {label:28s} {seconds:7.2f} s  {requests} requests, {connections} new connections")
+    print(f"  {label:28s} {seconds:7.2f} s  {requests} requests, {connections} new connections, "
+          f"{in_flight(name):.2f} in flight on average")
 print(f"  ratio to --connections 1: {eight / one:.3f}; to wget: {eight / wget:.3f}; to wget2: {eight / wget2:.3f}")
 print(f"  same console output, files and catalogue as --connections 1: {same}")
 print(f"  pages taken from responses fetched ahead: {ahead} of {taken} ({100 * ahead / max(taken, 1):.1f}%)")

@@ -86,11 +86,12 @@ int IsWantedSong(const char* key)
     return IsMidiLink(key) && !IsUrlHeld(key) ? 1 : 0;
 }
 
-void SongTemporaryPath(int slot, char* path)
+const char* SongTemporaryPath(int slot, char* path)
 {
     char name[TemporaryNameSize];
     std::snprintf(name, sizeof name, ".tunehound-%ld-%d.part", static_cast<long>(getpid()), slot);
     SavedFilePath(name, path);
+    return path;
 }
 
 SongSave DownloadMidi(const char* url, const char* key, const char* title, int* number,

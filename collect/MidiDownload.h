@@ -25,7 +25,8 @@ SongSave DownloadMidi(const char* url, const char* key, const char* title, int* 
 int IsWantedSong(const char* key);
 // The temporary file of the download in slot (0 and up) of a page's songs into path
 // (PathBufferSize bytes): ".tunehound-<PID>-<slot>.part" in the working directory.
-void SongTemporaryPath(int slot, char* path);
+// Gives path.
+const char* SongTemporaryPath(int slot, char* path);
 
 // A MIDI link as DownloadMidi takes it.
 struct SongLink {

@@ -34,15 +34,9 @@ bool IsSongByHeaders(const HttpResponse& response, char* name)
 
 namespace {
 
-const char* SlotPath(const SongSlot& slot, char* path)
-{
-    SongTemporaryPath(slot.Number(), path);
-    return path;
-}
-
 }  // namespace
 
-SongAnswerFile::SongAnswerFile() : body(SlotPath(slot, temporaryPath)) {}
+SongAnswerFile::SongAnswerFile() : body(SongTemporaryPath(slot.Number(), temporaryPath)) {}
 
 bool SongAnswerSwitch::Opened(const HttpResponse& response)
 {
