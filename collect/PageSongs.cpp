@@ -4,16 +4,25 @@
 #include <algorithm>
 #include <utility>
 
-#include "collect/SongDownload.h"
+#include "collect/MidiBodyFile.h"
+#include "collect/SavedNames.h"
+#include "fetch/AheadGet.h"
+#include "fetch/SongSlots.h"
 
+// The body is declared before the GET that writes into it, so the GET ends first; the slot
+// before the body, so the slot is free only once its file is gone.
 struct PageSongs::Song {
     explicit Song(const SongLink& song) : url(song.url), key(song.key), title(song.title) {}
 
     const std::string url;
     const std::string key;
     const std::string title;
-    std::unique_ptr<HeldFetch> download;   // from its start until it is judged
-    HttpFailure failure;                   // why its GET failed, once awaited
+    std::unique_ptr<SongSlot> slot;
+    char temporaryPath[PathBufferSize] = {};
+    std::unique_ptr<MidiBodyFile> body;
+    std::unique_ptr<SongOrPage> answer;
+    std::unique_ptr<AheadGet> get;
+    HttpFailure failure;   // why its GET failed, once awaited
 };
 
 PageSongs::PageSongs(int connections) : connections_(std::max(1, connections))
@@ -51,7 +60,7 @@ void PageSongs::FillRoom()
 {
     for (; nextStart_ < songs_.size(); ++nextStart_) {
         Song& song = *songs_[nextStart_];
-        if (song.download)
+        if (song.get)
             continue;
         if (downloading_ >= connections_ || !RoomForGet(song.url.c_str()))
             return;
@@ -62,7 +71,11 @@ void PageSongs::FillRoom()
 void PageSongs::Start(Song& song)
 {
     ++downloading_;
-    song.download = TakeSongDownload(song.url.c_str());
+    song.slot = std::make_unique<SongSlot>();
+    SongTemporaryPath(song.slot->Number(), song.temporaryPath);
+    song.body = std::make_unique<MidiBodyFile>(song.temporaryPath);
+    song.answer = std::make_unique<SongOrPage>(*song.body);
+    song.get = std::make_unique<AheadGet>(song.url.c_str(), *song.answer);
 }
 
 // A song whose turn comes before its start is started now: the HTTP client runs it as soon
@@ -71,23 +84,25 @@ HttpOutcome PageSongs::AwaitNext(HopCheck mayFollow)
 {
     Song& song = *songs_[nextTurn_++];
     nextInsert_ = nextTurn_;
-    if (!song.download)
+    if (!song.get)
         Start(song);
-    return TakeAheadGet(song.download->get, mayFollow, &song.failure);
+    return TakeAheadGet(*song.get, mayFollow, &song.failure);
 }
 
 SongSave PageSongs::JudgeAwaited(HttpOutcome outcome, int* number, std::optional<PageAnswer>* page)
 {
     Song& song = *songs_[nextTurn_ - 1];
-    SongDownload& download = SongDownloadOf(*song.download);
     const SongSave saved = JudgeDownload({song.url.c_str(), song.key.c_str(), song.title.c_str()}, outcome,
-                                         song.failure, download.body, download.temporaryPath, number);
+                                         song.failure, *song.body, song.temporaryPath, number);
     PageAnswer answer;
-    if (download.answer.TakePage(&answer))
+    if (song.answer->TakePage(&answer))
         *page = std::move(answer);
     else
         page->reset();
-    song.download.reset();
+    song.get.reset();
+    song.answer.reset();
+    song.body.reset();
+    song.slot.reset();
     --downloading_;
     FillRoom();
     return saved;

@@ -19,8 +19,7 @@ class PageSongs final : private RoomFiller {
 public:
     // At most connections songs download at once (each streamed into the temporary file of
     // its song slot), within the HTTP client's limits; each GET's end makes room for the
-    // next songs before any page fetched ahead. A song whose download was started ahead
-    // (HoldSong) is taken as it came.
+    // next songs before any page fetched ahead.
     explicit PageSongs(int connections);
     // Ends the downloads still running and removes every temporary file left.
     ~PageSongs();

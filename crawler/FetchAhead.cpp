@@ -3,25 +3,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "collect/MidiDownload.h"
-#include "collect/SongDownload.h"
 #include "crawler/CrawlLists.h"
 #include "crawler/HeldPage.h"
-#include "crawler/MidiLinksMet.h"
-#include "crawler/page/ResolvedLinks.h"
-#include "crawler/urls/UrlKey.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/robots/RobotsTxt.h"
 #include "crawler/Searching.h"
 #include "fetch/HeldFetches.h"
 #include "fetch/RoomFillers.h"
-#include "textutil/AsciiCase.h"
-#include "textutil/PageCharset.h"
 
 namespace {
 
@@ -60,56 +52,6 @@ bool RobotsAnswered(const char* url, std::string* robotsUrl)
         return false;
     RobotsPermit(url);
     return true;
-}
-
-// Whether the bytes name a MIDI file anywhere (".mid", ".kar", ".rmi" in any letter case):
-// most pages do not, and are not read twice.
-bool MayLinkSongs(const std::vector<unsigned char>& body)
-{
-    const unsigned char* end = body.data() + body.size();
-    for (const unsigned char* dot = body.data(); end - dot > 3; ++dot) {
-        dot = static_cast<const unsigned char*>(std::memchr(dot, '.', static_cast<std::size_t>(end - dot - 3)));
-        if (!dot)
-            return false;
-        const char type[] = {LowerCaseAscii(static_cast<char>(dot[1])), LowerCaseAscii(static_cast<char>(dot[2])),
-                             LowerCaseAscii(static_cast<char>(dot[3])), '\0'};
-        if (std::strcmp(type, "mid") == 0 || std::strcmp(type, "kar") == 0 || std::strcmp(type, "rmi") == 0)
-            return true;
-    }
-    return false;
-}
-
-// The MIDI links of a page fetched ahead whose response is there are downloaded ahead too,
-// as the room allows, so that its songs are in hand at its turn: the links its turn will
-// download (wanted, not met yet, allowed by a robots.txt already read), read as the turn
-// will read them, until each has been started. They are judged, numbered and catalogued
-// at their turn.
-void FetchSongsAhead(HeldPage& page)
-{
-    const HeldResponse& response = page.Page();
-    page.songsFetchedAhead = true;
-    if (page.answer.song || response.FinalUrl().size() >= TextBufferSize || !MayLinkSongs(response.Body()))
-        return;
-    const char* bytes = reinterpret_cast<const char*>(response.Body().data());
-    const int length = static_cast<int>(response.Body().size());
-    const PageCharset charset = CharsetOfPage(response.ContentType().c_str(), bytes, length);
-    ResolvedLinkReader reader(response.FinalUrl().c_str(), bytes, length, charset, response.Refresh().c_str());
-    ResolvedLink link;
-    char key[TextBufferSize];
-    std::string robotsUrl;
-    while (reader.Next(&link)) {
-        if (link.kind == LinkKind::Base)
-            continue;
-        UrlKey(link.url, key);
-        if (!IsWantedSong(key) || IsMidiLinkMet(key) || IsHeld(link.url, HeldFetch::Song) ||
-            !RobotsKnown(link.url, &robotsUrl) || !RobotsPermit(link.url))
-            continue;
-        if (HeldCount() >= static_cast<std::size_t>(MostHeldFetches) || !RoomForGet(link.url)) {
-            page.songsFetchedAhead = false;   // the rest at a later GET's end
-            return;
-        }
-        HoldSong(link.url);
-    }
 }
 
 // The URLs the heads' GETs ask for, as the search will ask for them when it takes each,
@@ -167,14 +109,8 @@ void FetchAhead()
     for (const std::string& head : heads) {
         if (g_searching.load() != 1 || GetsInFlight() >= connections)
             return;
-        if (head == CurrentRequest)
+        if (head == CurrentRequest || IsHeld(head, HeldFetch::Page))
             continue;
-        if (HeldFetch* held = FindHeldFetch(head, HeldFetch::Page)) {
-            HeldPage& page = HeldPageOf(*held);
-            if (!page.songsFetchedAhead && held->get.Answered())
-                FetchSongsAhead(page);
-            continue;
-        }
         if (!RobotsAnswered(head.c_str(), &robotsUrl)) {
             if (!IsHeld(robotsUrl, HeldFetch::RobotsTxt) && RoomForGet(robotsUrl.c_str()) && RoomToHold(heads))
                 Hold(HeldFetch::RobotsTxt, robotsUrl, std::make_unique<HeldResponse>(RobotsTxtParseLimit));

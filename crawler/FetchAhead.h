@@ -27,6 +27,5 @@ void StopFetchingAhead();
 // last sorted, then the entries offered since), GETs the entries not held nor being taken that robots.txt
 // allows (an origin not asked yet gets its robots.txt fetched instead), while the HTTP
 // client has room for them (RoomForGet) and fewer than MostHeldFetches fetches are held,
-// or one held is of no entry among those heads: the oldest of those is dropped. The songs
-// of a page held whose response is there are downloaded ahead before the heads after it.
+// or one held is of no entry among those heads: the oldest of those is dropped.
 void FetchAhead();

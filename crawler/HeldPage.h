@@ -18,11 +18,7 @@ public:
     // Hands the page on; an answer that is a song is the caller's to take from answer.
     HttpOutcome HandOn(HttpReceiver& receiver, HttpOutcome outcome) const override;
 
-    // The page's response as it has come so far.
-    const HeldResponse& Page() const { return page_; }
-
     SongAnswerSwitch answer;
-    bool songsFetchedAhead = false;   // its MIDI links have been read ahead
 
 private:
     HeldResponse page_;

@@ -77,15 +77,6 @@ bool IsHeldAndAnswered(const std::string& key, HeldFetch::Kind kind)
     });
 }
 
-HeldFetch* FindHeldFetch(const std::string& key, HeldFetch::Kind kind)
-{
-    std::lock_guard<std::mutex> guard(heldLock);
-    for (const std::unique_ptr<HeldFetch>& held : heldFetches)
-        if (held->kind == kind && held->key == key)
-            return held.get();
-    return nullptr;
-}
-
 std::size_t HeldCount()
 {
     std::lock_guard<std::mutex> guard(heldLock);

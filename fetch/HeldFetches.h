@@ -32,11 +32,8 @@ public:
     bool Take(const unsigned char* bytes, std::size_t length) override;
     HttpOutcome HandOn(HttpReceiver& receiver, HttpOutcome outcome) const override;
 
-    // The body's bytes kept so far, and where they came from.
+    // The body's bytes kept so far.
     const std::vector<unsigned char>& Body() const { return body_; }
-    const std::string& FinalUrl() const { return finalUrl_; }
-    const std::string& ContentType() const { return contentType_; }
-    const std::string& Refresh() const { return refresh_; }
 
 private:
     const std::size_t capacity_;
@@ -52,7 +49,7 @@ private:
 // A GET made ahead, keyed by the stock entry's text (or the robots.txt URL), and what it
 // has brought.
 struct HeldFetch {
-    enum Kind { Page, RobotsTxt, Song };
+    enum Kind { Page, RobotsTxt };
 
     HeldFetch(Kind kind, const std::string& key, std::unique_ptr<HeldBody> body)
         : kind(kind), key(key), body(std::move(body)), get(this->key.c_str(), *this->body)
@@ -74,9 +71,6 @@ void Hold(HeldFetch::Kind kind, const std::string& key, std::unique_ptr<HeldBody
 bool IsHeld(const std::string& key, HeldFetch::Kind kind);
 // Whether a fetch of key is held and answered (AheadGet::Answered).
 bool IsHeldAndAnswered(const std::string& key, HeldFetch::Kind kind);
-// The held fetch of key, left in the cache; null when there is none. Valid until the fetch
-// is taken or dropped.
-HeldFetch* FindHeldFetch(const std::string& key, HeldFetch::Kind kind);
 // How many fetches are held.
 std::size_t HeldCount();
 // Drops the oldest held fetch whose key is not one of kept, ending its GET; false when

@@ -242,25 +242,6 @@ TEST(FetchAheadTest, EveryGetsEndFetchesTheNextHeadsAhead)
     EXPECT_EQ(cli.Finish(), 0);
 }
 
-// A page fetched ahead has its songs downloaded ahead too: while the search still waits
-// for the page before it, the song it links is fetched; it is saved at its page's turn.
-TEST(FetchAheadTest, APageFetchedAheadHasItsSongsFetchedAhead)
-{
-    FixtureServer first(nullptr, true);
-    FixtureServer second(nullptr, true);
-    first.AddHeldPage("/held.html", "<p>held", "</p>");
-    second.AddPage("/songs.html", Link("s.mid", "Song"));
-    second.AddPage("/s.mid", FixtureSongBytes(0x44), 200, "audio/midi");
-    TempDirectory directory;
-    CliProcess cli({"search", "--connections", "8", first.Url("/held.html"), second.Url("/songs.html")});
-
-    EXPECT_TRUE(second.WaitForRequest("/s.mid", std::chrono::seconds(5)));
-    first.ReleaseHeld();
-    EXPECT_EQ(cli.Finish(), 0);
-    EXPECT_EQ(second.RequestCount("/s.mid"), 1);
-    EXPECT_EQ(ReadFileBytes(directory.File("0000_s.mid")), FixtureSongBytes(0x44));
-}
-
 // An idle connection to every origin stays open for the next GET there, however many
 // origins a search goes round.
 TEST(FetchAheadTest, EachOriginKeepsItsConnections)
