@@ -8,12 +8,13 @@
 #include "crawler/MidiLinksMet.h"
 #include "crawler/robots/RobotsCheck.h"
 #include "crawler/urls/UrlKey.h"
+#include "textutil/CaptureUrl.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlNormalForm.h"
 
 namespace {
 
-// The key of a URL the chain requested: a typed one may be no normal form, and is its own.
+// The page key of a URL the chain requested: a typed one may be no normal form, and is its own.
 std::string KeyOf(const char* url)
 {
     char normal[TextBufferSize];
@@ -24,21 +25,33 @@ std::string KeyOf(const char* url)
     return key;
 }
 
-bool WasRead(const char* key)
+std::string SongKeyOf(const std::string& pageKey)
 {
-    return NotVisited(key) == 0 || IsMidiLinkMet(key) || IsUrlHeld(key);
+    char key[TextBufferSize];
+    CaptureSongKey(pageKey.c_str(), key);
+    return key;
 }
 
 }  // namespace
 
+// A hop is judged as a page by its page key and as a song by its song key, each unless a
+// URL the chain requested has that key too: a capture's redirect to the nearest capture
+// of a song is the requested song's own.
 HopVerdict CheckSearchHop(const char* url, const std::vector<std::string>& requested)
 {
     char key[TextBufferSize];
     PageKey(url, key);
-    const bool requestedBefore = std::any_of(requested.begin(), requested.end(), [&key](const std::string& earlier) {
-        return KeyOf(earlier.c_str()) == key;
-    });
-    if (!requestedBefore && WasRead(key))
+    const std::string songKey = SongKeyOf(key);
+    bool pageRequested = false;
+    bool songRequested = false;
+    for (const std::string& earlier : requested) {
+        const std::string earlierKey = KeyOf(earlier.c_str());
+        pageRequested = pageRequested || earlierKey == key;
+        songRequested = songRequested || SongKeyOf(earlierKey) == songKey;
+    }
+    const bool read = (!pageRequested && NotVisited(key) == 0) ||
+                      (!songRequested && (IsMidiLinkMet(key) || IsUrlHeld(key)));
+    if (read)
         return HopVerdict::AlreadyRead;
     return RobotsPermit(url) ? HopVerdict::Follow : HopVerdict::Excluded;
 }

@@ -69,6 +69,9 @@ TEST_F(WebArchiveTest, ASearchOfAnArchivedSiteSavesEachSongOnceAndKeepsOutOfTheA
     server.AddPage(Capture("20010305123456", "midi.html"), songs("20010305123456"));
     server.AddPage(Capture("20020101000000", "midi.html"), songs("20020101000000"));
     server.AddPage(Capture("20010305123456", "more.html"), Archived("", "more"));
+    // A song captured a little after the page that links it: the redirect to its nearest
+    // capture leads to the song itself, not to a song met already.
+    server.AddRedirect(Capture("20010305123456im_", "furusato.mid"), Capture("20010305123500im_", "furusato.mid"));
     server.AddRedirect(Capture("2001", "old.html"), Capture("20010401000000", "old.html"));
     server.AddPage(Capture("20010401000000", "old.html"),
                    Archived("<meta http-equiv=\"refresh\" content=\"0; url=" + Capture("20010401000000", "new.html") + "\">",
@@ -81,7 +84,7 @@ TEST_F(WebArchiveTest, ASearchOfAnArchivedSiteSavesEachSongOnceAndKeepsOutOfTheA
     for (const auto& [stamp, name, note] :
          std::vector<std::tuple<std::string, std::string, int>>{{"20010305123456id_", "akatonbo.mid", 0x40},
                                                                 {"20010305123456", "akatonbo.mid", 0x40},
-                                                                {"20010305123456im_", "furusato.mid", 0x41},
+                                                                {"20010305123500im_", "furusato.mid", 0x41},
                                                                 {"20010401000000", "new.mid", 0x42},
                                                                 {"20010305123456", "real.mid", 0x43}})
         server.AddPage(Capture(stamp, name), FixtureSongBytes(static_cast<unsigned char>(note)), 200, "audio/midi");
@@ -100,6 +103,7 @@ TEST_F(WebArchiveTest, ASearchOfAnArchivedSiteSavesEachSongOnceAndKeepsOutOfTheA
                             {Capture("20010305123456", "more.html"), 1},
                             {Capture("20010305123456id_", "akatonbo.mid"), 1},
                             {Capture("20010305123456im_", "furusato.mid"), 1},
+                            {Capture("20010305123500im_", "furusato.mid"), 1},
                             {Capture("2001", "old.html"), 1},
                             {Capture("20010401000000", "old.html"), 1},
                             {Capture("20010401000000", "new.html"), 1},
