@@ -42,6 +42,18 @@ private:
     unsigned long long startingWith_[PairBuckets];   // bit i: pattern i's first two bytes hash there
 };
 
+// The value of a hexadecimal digit in either case, or -1 for any other byte.
+inline int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Copies source[first..last] into destination (256 bytes), leaving out CR and LF.
 // A range of 256 bytes or more is refused: the status line says so and destination is empty.
 void CopyRange(int first, int last, const char* source, char* destination);

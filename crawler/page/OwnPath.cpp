@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "textutil/TextScan.h"
+
 namespace {
 
 bool IsPathByte(unsigned char c)
@@ -13,23 +15,12 @@ bool IsPathByte(unsigned char c)
            std::strchr("-._~!$&'()*+,;=:@/%", c) != nullptr;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string PercentDecoded(std::string_view path)
 {
     std::string decoded;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const int high = i + 2 < path.size() && path[i] == '%' ? HexValue(path[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(path[i + 2]) : -1;
+        const int high = i + 2 < path.size() && path[i] == '%' ? HexDigitValue(path[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(path[i + 2]) : -1;
         if (low >= 0) {
             decoded.push_back(static_cast<char>(high * 16 + low));
             i += 2;

@@ -4,23 +4,13 @@
 #include <cstring>
 
 #include "collect/MidiDownload.h"
+#include "textutil/TextScan.h"
 
 namespace {
 
 bool IsLineEnd(char c)
 {
     return c == '\n' || c == '\r';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The value of the digits hex digits at text[at], or -1 when they are not all there.
@@ -30,7 +20,7 @@ int HexDigitsAt(const char* text, int length, int at, int digits)
         return -1;
     int value = 0;
     for (int i = 0; i < digits; ++i) {
-        const int digit = HexValue(text[at + i]);
+        const int digit = HexDigitValue(text[at + i]);
         if (digit < 0)
             return -1;
         value = value * 16 + digit;
