@@ -6,14 +6,19 @@
 #include <cstring>
 
 #include "platform/Window.h"
+#include "textutil/PageCharset.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlDisplay.h"
 
-// The URL's first 255 bytes, as the lists hold it, its host as it was written.
+// The URL's first 255 bytes, as the lists hold it, cut between two characters, its host as it
+// was written.
 void ShowFetchStatus(const char* url, const char* phrase)
 {
     char written[TextBufferSize];
-    std::snprintf(written, sizeof written, "%s", url);
+    const int length = WholeCharacterPrefix(url, static_cast<int>(std::strlen(url)), TextBufferSize - 1,
+                                            PageCharset::Utf8);
+    std::memcpy(written, url, static_cast<std::size_t>(length));
+    written[length] = '\0';
     ActiveWindow().SetText(IDC_STATUS, UrlForDisplay(written) + phrase);
 }
 

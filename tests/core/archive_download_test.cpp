@@ -194,6 +194,25 @@ TEST_F(ArchiveDownloadTest, CatalogueUrlsUpTo4096BytesAreKeptWhole)
     EXPECT_EQ(FoundCount.load(), 3);
 }
 
+// A status line shows a long URL's first 255 bytes cut between two characters, never inside
+// one, however the characters of a member's name fall.
+TEST_F(ArchiveDownloadTest, AStatusLineCutsALongUrlBetweenCharacters)
+{
+    const std::string url = server.Url("/kana.zip");
+    const std::size_t nameStart = url.size() + 1;   // after the '#'
+    const std::string padding((TextBufferSize - 1 - nameStart) % 3 + 1, 'a');   // byte 255 inside a character
+    std::string name = padding;
+    while (nameStart + name.size() <= 4096)
+        name += "曲";
+    name += ".mid";
+    server.AddPage("/kana.zip", ZipArchive({{name, Song(0x30), true}}), 200, "application/zip");
+
+    const std::vector<std::string> statuses = Fetch("/kana.zip");
+    const std::size_t cut = nameStart + padding.size() + (TextBufferSize - 1 - nameStart - padding.size()) / 3 * 3;
+    ASSERT_LT(cut, std::size_t{TextBufferSize - 1});
+    EXPECT_EQ(statuses.back(), url + "#" + name.substr(0, cut - nameStart) + "は保存しませんでした。（URLが長すぎます）");
+}
+
 // At most 1000 entries, 16 MiB a member and 64 MiB in all are read; the rest goes on.
 TEST_F(ArchiveDownloadTest, TheBoundsSkipWhatCrossesThem)
 {
