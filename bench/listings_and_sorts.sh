@@ -21,43 +21,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cli=$(realpath "${1:-$root/build/tunehound-cli}")
 reference=${2:+$(realpath "$2")}
 cap=${CAP:-300}
-[[ -x "$cli" ]] || { echo "listings_and_sorts: $cli not built" >&2; exit 1; }
-[[ -z "$reference" || -x "$reference" ]] || { echo "listings_and_sorts: $reference not built" >&2; exit 1; }
-for tool in nginx wget python3; do
-  command -v "$tool" >/dev/null || { echo "listings_and_sorts: $tool is needed (scripts/setup --bench)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-nginx_pid=
-cleanup() {
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  if [[ -n "${KEEP:-}" ]]; then echo "listings_and_sorts: the crawls' files and logs are in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+bench=listings_and_sorts
+source "$root/bench/site_crawl.sh"
+need_built "$cli" "$reference"
+need_tools nginx wget python3
 
 hosts=(127.0.0.2 127.0.0.3)
-port=$(python3 - "${hosts[@]}" <<'PY'
-import socket, sys
-for _ in range(200):
-    probe = socket.socket()
-    probe.bind((sys.argv[1], 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    taken = []
-    try:
-        for host in sys.argv[1:]:
-            s = socket.socket()
-            taken.append(s)
-            s.bind((host, port))
-        print(port)
-        break
-    except OSError:
-        pass
-    finally:
-        for s in taken:
-            s.close()
-PY
-)
+port=$(free_port "${hosts[@]}")
 A=http://127.0.0.2:$port B=http://127.0.0.3:$port
 
 # 104 songs of different bytes from the packages scripts/setup --bench installs.
@@ -107,21 +77,7 @@ for sort, order in orders.items():
 PY
 
 chmod -R a+rX "$work"
-cat > "$work/nginx.conf" <<EOF
-worker_processes 1;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log;
-events { worker_connections 256; }
-http {
-  types { text/html html; audio/midi mid; }
-  log_format requests '\$msec \$server_addr \$request_uri \$status';
-  access_log $work/access.log requests;
-  client_body_temp_path $work/client-body;
-  proxy_temp_path $work/proxy;
-  fastcgi_temp_path $work/fastcgi;
-  uwsgi_temp_path $work/uwsgi;
-  scgi_temp_path $work/scgi;
+{ nginx_head; cat <<EOF
   keepalive_requests 100000;
   keepalive_timeout 120s;
   server { listen 127.0.0.2:$port; root $work/site/A; autoindex on; }
@@ -129,42 +85,15 @@ http {
     location = /list.php { default_type text/html; try_files /pages/\$arg_sort/\$arg_page.html =404; } }
 }
 EOF
-nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
-nginx_pid=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.2/$port") 2>/dev/null && break
-  sleep 0.05
-done
-
-take_log() {
-  sleep 0.3
-  cp "$work/access.log" "$1"
-  : > "$work/access.log"
-}
-
-# One crawl in a fresh directory: prints its name, exit status and seconds; its files and
-# log stay until the next crawl of that name.
-crawl() {
-  local side=$1 start end status
-  shift
-  rm -rf "${work:?}/$side"
-  mkdir "$work/$side"
-  start=$(date +%s.%N)
-  set +e
-  (cd "$work/$side" && timeout "$cap" "$@" > "$work/$side.out" 2>&1)
-  status=$?
-  set -e
-  end=$(date +%s.%N)
-  take_log "$work/$side.log"
-  echo "$side $status $start $end"
-}
+} > "$work/nginx.conf"
+start_nginx 127.0.0.2 "$port"
 runs=()
 for _ in $(seq "${ROUNDS:-3}"); do
   for site in listing:"$A/" library:"$B/list.php?sort=date&page=1"; do
     name=${site%%:*} url=${site#*:}
-    runs+=("$(crawl "tunehound-$name" "$cli" search "$url")")
-    [[ -n "$reference" ]] && runs+=("$(crawl "reference-$name" "$reference" search "$url")")
-    runs+=("$(crawl "wget-$name" wget --no-config --no-proxy -q -r "$url")")
+    runs+=("$(crawl "tunehound-$name" "$cap" "$cli" search "$url")")
+    [[ -n "$reference" ]] && runs+=("$(crawl "reference-$name" "$cap" "$reference" search "$url")")
+    runs+=("$(crawl "wget-$name" "$cap" wget --no-config --no-proxy -q -r "$url")")
   done
 done
 

@@ -22,43 +22,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=$(realpath "${1:-$root/build/tunehound-cli}")
 cap=${CAP:-300}
-[[ -x "$cli" ]] || { echo "trap_web: $cli not built" >&2; exit 1; }
-for tool in nginx wget python3; do
-  command -v "$tool" >/dev/null || { echo "trap_web: $tool is needed (scripts/setup --bench)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-nginx_pid=
-cleanup() {
-  [[ -n "$nginx_pid" ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  if [[ -n "${KEEP:-}" ]]; then echo "trap_web: the crawls' files and logs are in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+bench=trap_web
+source "$root/bench/site_crawl.sh"
+need_built "$cli"
+need_tools nginx wget python3
 
 hosts=(127.0.0.2 127.0.0.3 127.0.0.4 127.0.0.5 127.0.0.6)
 # A port free on every address of the ring.
-port=$(python3 - "${hosts[@]}" <<'PY'
-import socket, sys
-for _ in range(200):
-    probe = socket.socket()
-    probe.bind((sys.argv[1], 0))
-    port = probe.getsockname()[1]
-    probe.close()
-    taken = []
-    try:
-        for host in sys.argv[1:]:
-            s = socket.socket()
-            taken.append(s)
-            s.bind((host, port))
-        print(port)
-        break
-    except OSError:
-        pass
-    finally:
-        for s in taken:
-            s.close()
-PY
-)
+port=$(free_port "${hosts[@]}")
 A=http://127.0.0.2:$port B=http://127.0.0.3:$port C=http://127.0.0.4:$port
 D=http://127.0.0.5:$port E=http://127.0.0.6:$port
 
@@ -122,21 +93,7 @@ for y in $(seq 1990 2100); do
 done
 board_head='<html><head><meta charset="utf-8"><title>BBS</title></head><body>'
 chmod -R a+rX "$work"
-cat > "$work/nginx.conf" <<EOF
-worker_processes 1;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log;
-events { worker_connections 256; }
-http {
-  types { text/html html htm php; audio/midi mid; text/plain txt; }
-  log_format requests '\$msec \$server_addr \$request_uri \$status';
-  access_log $work/access.log requests;
-  client_body_temp_path $work/client-body;
-  proxy_temp_path $work/proxy;
-  fastcgi_temp_path $work/fastcgi;
-  uwsgi_temp_path $work/uwsgi;
-  scgi_temp_path $work/scgi;
+{ nginx_head "text/html html htm php; audio/midi mid; text/plain txt;"; cat <<EOF
   keepalive_requests 100000;
   keepalive_timeout 120s;
   map \$arg_month \$next_month { default 1;
@@ -178,39 +135,12 @@ $years_prev  }
     location = /robots.txt { return 500; } }
 }
 EOF
-nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
-nginx_pid=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.2/$port") 2>/dev/null && break
-  sleep 0.05
-done
-
-take_log() {
-  sleep 0.3
-  cp "$work/access.log" "$1"
-  : > "$work/access.log"
-}
-
-# One crawl by each in a fresh directory, ROUNDS times in turn (default 5): prints the exit
-# status and the seconds of each; the files and the log of the last round stay.
-crawl() {
-  local side=$1 start end status
-  shift
-  rm -rf "${work:?}/$side"
-  mkdir "$work/$side"
-  start=$(date +%s.%N)
-  set +e
-  (cd "$work/$side" && timeout "$cap" "$@" > "$work/$side.out" 2>&1)
-  status=$?
-  set -e
-  end=$(date +%s.%N)
-  take_log "$work/$side.log"
-  echo "$side $status $start $end"
-}
+} > "$work/nginx.conf"
+start_nginx 127.0.0.2 "$port"
 runs=()
 for _ in $(seq "${ROUNDS:-5}"); do
-  runs+=("$(crawl tunehound "$cli" search "$A/")")
-  runs+=("$(crawl wget wget --no-config --no-proxy --no-iri -q -r -l 5 -H \
+  runs+=("$(crawl tunehound "$cap" "$cli" search "$A/")")
+  runs+=("$(crawl wget "$cap" wget --no-config --no-proxy --no-iri -q -r -l 5 -H \
     --domains=127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5,127.0.0.6 "$A/")")
 done
 

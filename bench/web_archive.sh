@@ -18,27 +18,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=$(realpath "${1:-$root/build/tunehound-cli}")
 reference=${2:+$(realpath "$2")}
-[[ -x "$cli" ]] || { echo "web_archive: $cli not built" >&2; exit 1; }
-[[ -z "$reference" || -x "$reference" ]] || { echo "web_archive: $reference not built" >&2; exit 1; }
-for tool in wget python3; do
-  command -v "$tool" >/dev/null || { echo "web_archive: $tool is needed (scripts/setup --bench)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  if [[ -n "${KEEP:-}" ]]; then echo "web_archive: the crawls' files and logs are in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+bench=web_archive
+source "$root/bench/site_crawl.sh"
+need_built "$cli" "$reference"
+need_tools wget python3
 
 address=127.0.0.2
-port=$(python3 -c 'import socket, sys; s = socket.socket(); s.bind((sys.argv[1], 0)); print(s.getsockname()[1])' "$address")
+port=$(free_port "$address")
 mapfile -t songs < <( (dpkg -L planetblupi-music-midi openttd-openmsx; dpkg -L mma | grep /examples/) |
   grep -iE '\.mid$' | xargs sha256sum | sort -u -k1,1 | sort -k2 | awk '{print $2}' | head -44)
 [[ ${#songs[@]} -eq 44 ]] || { echo "web_archive: 44 different songs are needed" >&2; exit 1; }
 
-python3 "$root/bench/web_archive_site.py" "$address" "$port" "$work/requests.log" "$work/expected.json" \
+python3 "$root/bench/web_archive_site.py" "$address" "$port" "$requests_log" "$work/expected.json" \
   "${songs[@]}" > "$work/server.out" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
@@ -47,24 +38,6 @@ for _ in $(seq 100); do
 done
 start_url="http://$address:$port/web/20010305123456/http://www.site1.jp/~taro/"
 
-# One crawl in a fresh directory, capped at its second argument: prints its name, exit
-# status and seconds; its files and log stay until the next crawl of that name.
-crawl() {
-  local side=$1 cap=$2 start end status
-  shift 2
-  rm -rf "${work:?}/$side"
-  mkdir "$work/$side"
-  : > "$work/requests.log"
-  start=$(date +%s.%N)
-  set +e
-  (cd "$work/$side" && timeout "$cap" "$@" > "$work/$side.out" 2>&1)
-  status=$?
-  set -e
-  end=$(date +%s.%N)
-  sleep 0.3
-  cp "$work/requests.log" "$work/$side.log"
-  echo "$side $status $start $end"
-}
 runs=()
 [[ -n "$reference" ]] && runs+=("$(crawl reference "${REFCAP:-30}" "$reference" search "$start_url")")
 for _ in $(seq "${ROUNDS:-3}"); do
