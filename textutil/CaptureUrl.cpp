@@ -49,9 +49,12 @@ bool ComposeCaptureKey(const Capture& capture, const UrlPart& timestamp, char* k
     return written > 0 && written < TextBufferSize;
 }
 
+// Most keys are no capture and are their own: a plain copy, cut as the buffer needs.
 void CopyKey(const char* key, char* result)
 {
-    std::snprintf(result, TextBufferSize, "%s", key);
+    const std::size_t length = strnlen(key, TextBufferSize - 1);
+    std::memcpy(result, key, length);
+    result[length] = '\0';
 }
 
 }  // namespace
