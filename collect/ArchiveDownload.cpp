@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const archiveSuffixes[] = {".lzh", ".lha", ".zip"};
+constexpr std::string_view archiveSuffixes[] = {".lzh", ".lha", ".zip"};
 constexpr FileTypeSuffixes ArchiveFileType{archiveSuffixes, 3};
 
 constexpr std::size_t MostArchiveBytes = 16u << 20;

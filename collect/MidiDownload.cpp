@@ -16,29 +16,16 @@
 #include "collect/SavedSongs.h"
 #include "fetch/HttpGet.h"
 #include "platform/Window.h"
-#include "textutil/AsciiCase.h"
 #include "textutil/ShowError.h"
 #include "textutil/TextScan.h"
 #include "textutil/UrlFileType.h"
 
 namespace {
 
-const char* const midiExtensions[] = {".mid", ".midi", ".kar", ".rmi"};
+constexpr std::string_view midiExtensions[] = {".mid", ".midi", ".kar", ".rmi"};
 constexpr FileTypeSuffixes MidiFileType{midiExtensions, 4};
 
 constexpr int TemporaryNameSize = 64;
-
-// Every MIDI link holds ".m", ".k" or ".r" in some letter case, most other links do not:
-// they are told apart without splitting them.
-bool MayBeMidiLink(const char* url)
-{
-    for (const char* dot = std::strchr(url, '.'); dot; dot = std::strchr(dot + 1, '.')) {
-        const char next = LowerCaseAscii(dot[1]);
-        if (next == 'm' || next == 'k' || next == 'r')
-            return true;
-    }
-    return false;
-}
 
 // The status line (after "を読み込みました。") or the box of a download that saved nothing;
 // a temporary file the directory could not take is left for the search to report.
@@ -67,7 +54,7 @@ SongSave ReportUnsaved(const char* url, HttpOutcome outcome, const HttpFailure& 
 // The path, or a value of the query, ends in a MIDI file's extension; no escape is decoded.
 int IsMidiLink(const char* url)
 {
-    return MayBeMidiLink(url) ? NamesFileType(url, MidiFileType) : 0;
+    return NamesFileType(url, MidiFileType);
 }
 
 bool EndsWithMidiFileType(const char* text, int length)

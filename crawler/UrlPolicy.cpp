@@ -17,7 +17,7 @@ namespace {
 
 // Pictures, sounds, videos, programs and documents: a URL that names one is no page. Its
 // type is judged by the file's name alone, so that "kdump3.html" or "/jpgallery/" is a page.
-const char* const mediaSuffixes[] = {
+constexpr std::string_view mediaSuffixes[] = {
     ".gif", ".jpg", ".jpeg", ".wav", ".aif", ".aiff", ".mp3", ".ram", ".mpg", ".exe", ".pdf",
 };
 constexpr FileTypeSuffixes MediaFileType{mediaSuffixes, 11};

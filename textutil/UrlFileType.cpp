@@ -25,30 +25,46 @@ bool HasValueOfType(UrlPart query, FileTypeSuffixes type)
     }
 }
 
-// A suffix the path or a value ends in is followed by the text's end, "?", "#" or "&": a
-// text without such a suffix anywhere is told apart without splitting it.
+// The bytes a suffix may be followed by: the text's end, "?", "#" and "&".
+struct SuffixEnds {
+    bool of[256];
+};
+
+constexpr SuffixEnds MakeSuffixEnds()
+{
+    SuffixEnds ends{};
+    for (const char c : {'\0', '?', '#', '&'})
+        ends.of[static_cast<unsigned char>(c)] = true;
+    return ends;
+}
+
+constexpr SuffixEnds suffixEnds = MakeSuffixEnds();
+
+// A text in which no suffix is followed by one of its ends is told apart without splitting
+// it, in one pass over its bytes.
 bool MayNameFileType(const char* url, FileTypeSuffixes type)
 {
-    for (const char* dot = std::strchr(url, '.'); dot; dot = std::strchr(dot + 1, '.'))
-        for (int i = 0; i < type.count; ++i) {
-            const char* suffix = type.suffixes[i];
-            std::size_t length = 0;
-            while (suffix[length] && LowerCaseAscii(dot[length]) == suffix[length])
-                ++length;
-            const char after = dot[length];
-            if (!suffix[length] && (after == '\0' || after == '?' || after == '#' || after == '&'))
-                return true;
-        }
-    return false;
+    for (int at = 0;; ++at) {
+        while (!suffixEnds.of[static_cast<unsigned char>(url[at])])
+            ++at;
+        if (EndsWithFileType(url, at, type))
+            return true;
+        if (url[at] == '\0')
+            return false;
+    }
 }
 
 }  // namespace
 
+// The last byte tells most suffixes apart before they are compared whole.
 bool EndsWithFileType(const char* text, int length, FileTypeSuffixes type)
 {
+    if (length == 0)
+        return false;
     const std::string_view whole(text, static_cast<std::size_t>(length));
+    const char last = LowerCaseAscii(whole.back());
     for (int i = 0; i < type.count; ++i)
-        if (EndsWithIgnoringAsciiCase(whole, type.suffixes[i]))
+        if (type.suffixes[i].back() == last && EndsWithIgnoringAsciiCase(whole, type.suffixes[i]))
             return true;
     return false;
 }

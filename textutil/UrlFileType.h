@@ -3,9 +3,11 @@
 // ends in one of the type's suffixes, in any letter case. No escape is decoded.
 #pragma once
 
+#include <string_view>
+
 // The suffixes (".mid", ".jpg", ...), in lower case, outlive every call.
 struct FileTypeSuffixes {
-    const char* const* suffixes;
+    const std::string_view* suffixes;
     int count;
 };
 
