@@ -53,10 +53,7 @@ int HalfWidthKatakana(const std::string& utf8)
 
 bool IsAscii(std::string_view text)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    return !HoldsByteAbove7F(text.data(), text.data() + text.size());
 }
 
 }  // namespace

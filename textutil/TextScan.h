@@ -14,6 +14,15 @@ inline const char* FindByte(const char* from, const char* end, char c)
     return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
 }
 
+// Whether a byte of [start, end) is above 0x7F: text that is not ASCII alone.
+inline bool HoldsByteAbove7F(const char* start, const char* end)
+{
+    for (const char* at = start; at < end; ++at)
+        if (static_cast<unsigned char>(*at) > 0x7F)
+            return true;
+    return false;
+}
+
 // A fixed list of up to 64 patterns, all looked for in a text in one pass over it, each
 // matching anywhere, byte for byte: at each position only the patterns that start
 // with its first two bytes (or a one-byte pattern equal to its first) are compared. The

@@ -107,14 +107,6 @@ bool AppendPort(UrlWriter& out, const char* digits, const char* end, int default
     return true;
 }
 
-bool HoldsByteAbove7F(const char* start, const char* end)
-{
-    for (const char* at = start; at < end; ++at)
-        if (static_cast<unsigned char>(*at) > 0x7F)
-            return true;
-    return false;
-}
-
 // The host in lower case, in its A-label form when it is written in another script. False
 // when it cannot be converted.
 bool AppendHost(UrlWriter& out, const char* host, const char* hostEnd)

@@ -16,12 +16,14 @@ namespace {
 // so that the normal form takes it in its A-label form, as a browser that reads the page's
 // text before its links does. The rest of the value stays as written; a host that does not
 // decode, or no longer fits, is left for the normal form to refuse.
-void DecodeHost(char* value, PageCharset charset)
+// Most values hold no byte above 0x7F at all, and are told so before they are split.
+void DecodeHost(char* value, PageCharset charset, int length)
 {
     const char* charsetName = IconvCharsetName(charset);
-    const int length = static_cast<int>(std::strlen(value));
+    if (!charsetName || !HoldsByteAbove7F(value, value + length))
+        return;
     const UrlParts parts = SplitUrl(value, length);
-    if (!charsetName || !parts.authority.Defined())
+    if (!parts.authority.Defined())
         return;
     const char* end = parts.authority.start + parts.authority.length;
     const char* host = parts.authority.start;
@@ -29,11 +31,9 @@ void DecodeHost(char* value, PageCharset charset)
         host = at + 1;
     const char* colon = FindByte(host, end, ':');
     const char* hostEnd = colon ? colon : end;
-    bool high = false;
-    for (const char* at = host; at < hostEnd; ++at)
-        high = high || static_cast<unsigned char>(*at) > 0x7F;
     std::string decoded;
-    if (!high || !DecodeToUtf8(charsetName, host, static_cast<std::size_t>(hostEnd - host), &decoded))
+    if (!HoldsByteAbove7F(host, hostEnd) ||
+        !DecodeToUtf8(charsetName, host, static_cast<std::size_t>(hostEnd - host), &decoded))
         return;
     const char* valueEnd = value + length;
     const std::string whole = std::string(static_cast<const char*>(value), host) + decoded +
@@ -60,7 +60,7 @@ bool ResolvedLinkReader::Next(ResolvedLink* link)
     PageLink found;
     while (reader_.Next(&found)) {
         ReadBackslashesAsSlashes(found.value, charset_);
-        DecodeHost(found.value, charset_);
+        DecodeHost(found.value, charset_, static_cast<int>(std::strlen(found.value)));
         const int valueLength = static_cast<int>(std::strlen(found.value));
         const UrlParts& against = found.kind == LinkKind::Base ? page_ : baseParts_;
         if (!ResolveUrl(against, found.value, valueLength, link->url))
