@@ -199,6 +199,39 @@ void ForEachKeptSegmentBackward(const PathPieces& pieces, Keep keep)
     }
 }
 
+// Whether a segment of the piece is "." or "..".
+bool HoldsDotSegment(UrlPart piece)
+{
+    const char* end = piece.start + piece.length;
+    for (const char* dot = FindByte(piece.start, end, '.'); dot; dot = FindByte(dot + 1, end, '.')) {
+        if (dot != piece.start && dot[-1] != '/')
+            continue;
+        const char* after = dot + 1 < end && *(dot + 1) == '.' ? dot + 2 : dot + 1;
+        if (after == end || *after == '/')
+            return true;
+    }
+    return false;
+}
+
+// Most paths hold no dot segment: every segment is kept, and the pieces are written as they
+// stand, each after a "/".
+bool AppendPathWithoutDotSegments(UrlWriter& out, const PathPieces& pieces)
+{
+    long long length = 0;
+    for (int p = 0; p < pieces.count; ++p) {
+        if (HoldsDotSegment(pieces.piece[p]))
+            return false;
+        length += 1 + pieces.piece[p].length;
+    }
+    char* at = out.Reserve(length);
+    for (int p = 0; at && p < pieces.count; ++p) {
+        *at++ = '/';
+        std::memcpy(at, pieces.piece[p].start, static_cast<size_t>(pieces.piece[p].length));
+        at += pieces.piece[p].length;
+    }
+    return true;
+}
+
 // The path with its dot segments removed; "/" for an empty one. A path after an authority
 // is empty or starts with "/", and so does the base directory of a merge.
 void AppendPath(UrlWriter& out, const UrlTarget& target)
@@ -211,6 +244,8 @@ void AppendPath(UrlWriter& out, const UrlTarget& target)
         pieces.Add(target.path.start, target.path.length);
     else if (target.path.length > 0)
         pieces.Add(target.path.start + 1, target.path.length - 1);
+    if (pieces.count > 0 && AppendPathWithoutDotSegments(out, pieces))
+        return;
 
     long long length = 0;
     ForEachKeptSegmentBackward(pieces, [&length](UrlPart segment) { length += 1 + segment.length; });
