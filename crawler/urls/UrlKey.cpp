@@ -125,9 +125,16 @@ void PageKey(const char* url, char* key)
     CapturePageKey(written, key);
 }
 
+// A URL without ";" or "?" carries no session id: most are their own key.
 void UrlKey(const char* url, char* key)
 {
     const std::string_view text(url, strnlen(url, TextBufferSize - 1));
+    const char* end = text.data() + text.size();
+    if (!FindByte(text.data(), end, ';') && !FindByte(text.data(), end, '?')) {
+        std::memcpy(key, text.data(), text.size());
+        key[text.size()] = '\0';
+        return;
+    }
     const UrlParts parts = SplitUrl(text.data(), static_cast<int>(text.size()));
     char* out = key;
     Append(text.substr(0, static_cast<std::size_t>(parts.path.start - text.data())), &out);
