@@ -109,7 +109,7 @@ bool SearchStopped()
 // The untitled form of an item whose link text two or more URLs of its page carry: a song
 // or archive is titled by its file name (in UTF-8 from charset, its page's), a page by
 // nothing.
-void UntitleSharedText(PageItem& item, const SharedLinkTexts& shared, PageCharset charset)
+void UntitleSharedText(PageItem& item, SharedLinkTexts& shared, PageCharset charset)
 {
     if (item.textDigest == 0 || !shared.IsShared(item.textDigest))
         return;

@@ -1,71 +1,75 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "crawler/page/SharedLinkTexts.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
-
-namespace {
-
-constexpr std::size_t FirstSlots = 1024;
-
-}  // namespace
+#include <tuple>
 
 void SharedLinkTexts::Clear()
 {
-    used_ = 0;
-    anyShared_ = false;
-    if (++generation_ != 0)
-        return;
-    for (Slot& slot : slots_)   // the generations have come round: none may seem in use
-        slot.generation = 0;
-    generation_ = 1;
-}
-
-// The digest is a hash already: its low bits pick the slot.
-SharedLinkTexts::Slot* SharedLinkTexts::Find(std::uint64_t textDigest)
-{
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = textDigest & mask;; at = (at + 1) & mask) {
-        Slot& slot = slots_[at];
-        if (slot.generation != generation_ || slot.textDigest == textDigest)
-            return &slot;
+    for (const Noted& noted : noted_) {
+        seen_.reset(SeenBit(noted.textDigest));
+        again_.reset(SeenBit(noted.textDigest));
     }
+    noted_.clear();
+    shared_.clear();
+    settled_ = true;
+    anyAgain_ = false;
 }
 
-void SharedLinkTexts::Grow()
+// The digest's bits are mixed first, so that digests alike in some bits still spread.
+std::size_t SharedLinkTexts::SeenBit(std::uint64_t textDigest)
 {
-    std::vector<Slot> old(slots_.empty() ? FirstSlots : 2 * slots_.size(), Slot{0, 0, 0, false});
-    old.swap(slots_);
-    for (const Slot& slot : old)
-        if (slot.generation == generation_)
-            *Find(slot.textDigest) = slot;
+    return static_cast<std::size_t>((textDigest * 0x9E3779B97F4A7C15ull) >> 48);
 }
 
 void SharedLinkTexts::Note(std::uint64_t textDigest, const char* key)
 {
-    if (2 * (used_ + 1) > slots_.size())
-        Grow();
-    const std::uint64_t keyHash = std::hash<std::string_view>()(key);
-    Slot* slot = Find(textDigest);
-    if (slot->generation != generation_) {
-        *slot = {textDigest, keyHash, generation_, false};
-        ++used_;
-    } else if (slot->firstKey != keyHash) {
-        slot->shared = true;
-        anyShared_ = true;
+    noted_.push_back({textDigest, std::hash<std::string_view>()(key)});
+    const std::size_t bit = SeenBit(textDigest);
+    if (seen_.test(bit)) {
+        again_.set(bit);
+        anyAgain_ = true;
+    }
+    seen_.set(bit);
+    settled_ = false;
+}
+
+// The notes on bits noted twice or more, in order of digest and key: a digest with two
+// different keys is shared.
+void SharedLinkTexts::Settle()
+{
+    if (settled_)
+        return;
+    settled_ = true;
+    shared_.clear();
+    if (!anyAgain_)
+        return;
+    repeated_.clear();
+    for (const Noted& noted : noted_)
+        if (again_.test(SeenBit(noted.textDigest)))
+            repeated_.push_back(noted);
+    std::sort(repeated_.begin(), repeated_.end(), [](const Noted& a, const Noted& b) {
+        return std::tie(a.textDigest, a.keyHash) < std::tie(b.textDigest, b.keyHash);
+    });
+    for (std::size_t i = 1; i < repeated_.size(); ++i) {
+        const Noted& before = repeated_[i - 1];
+        const Noted& noted = repeated_[i];
+        if (noted.textDigest == before.textDigest && noted.keyHash != before.keyHash &&
+            (shared_.empty() || shared_.back() != noted.textDigest))
+            shared_.push_back(noted.textDigest);
     }
 }
 
-bool SharedLinkTexts::IsShared(std::uint64_t textDigest) const
+bool SharedLinkTexts::IsShared(std::uint64_t textDigest)
 {
-    if (slots_.empty())
-        return false;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = textDigest & mask;; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.generation != generation_)
-            return false;
-        if (slot.textDigest == textDigest)
-            return slot.shared;
-    }
+    Settle();
+    return std::binary_search(shared_.begin(), shared_.end(), textDigest);
+}
+
+bool SharedLinkTexts::AnyShared()
+{
+    Settle();
+    return !shared_.empty();
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The table of a page's link texts, through its growth and from one page to the next.
+// The link texts of a page, thousands of them, and from one page to the next.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +15,7 @@ TEST(SharedLinkTexts, TellsSharedTextsOnAPageOfThousandsOfLinksAndForgetsThemAft
     for (int page = 0; page < 2; ++page) {
         texts.Clear();
         EXPECT_FALSE(texts.AnyShared());
-        // Digests that crowd the same slots, and many more than the table first holds.
+        // Thousands of digests alike in their low bits.
         for (std::uint64_t text = 0; text < 3000; ++text)
             texts.Note(text << 20, ("http://h/" + std::to_string(text) + ".mid").c_str());
         texts.Note(7 << 20, "http://h/7.mid");   // the same URL again
