@@ -139,7 +139,8 @@ void AddItemsOfPage(const char* title, bool* songsLeft)
     Capture capture;
     const bool capturePage = SplitCapture(pageUrl, &capture) || (!title && SplitCapture(CurrentRequest, &capture));
     char key[TextBufferSize];
-    char linkPageKey[TextBufferSize];
+    char capturePageKey[TextBufferSize];
+    char captureSongKey[TextBufferSize];
     char pageKey[TextBufferSize];
     char fileName[TextBufferSize];
     char linkTitle[TextBufferSize];
@@ -153,19 +154,26 @@ void AddItemsOfPage(const char* title, bool* songsLeft)
             continue;
         }
         UrlKey(link.url, key);
-        if (capturePage && !SplitCapture(key, &capture))
+        // Most links are no capture: their page and song keys are their key.
+        const bool captured = SplitCapture(key, &capture);
+        if (capturePage && !captured)
             continue;
-        CapturePageKey(key, linkPageKey);
+        const char* linkPageKey = key;
+        if (captured) {
+            CapturePageKey(key, capturePageKey);
+            linkPageKey = capturePageKey;
+        }
         const bool toItself = std::strcmp(linkPageKey, pageKey) == 0;
         if (link.kind == LinkKind::Refresh && toItself)
             continue;   // a page that reloads itself
         const bool archive = IsArchiveLink(key) && !IsMidiLink(key);
         const bool song = archive || IsMidiLink(key);
         const bool byText = !title && link.title[0] && (song || LeadsToAPage(link.kind)) && !toItself;
-        if (byText) {
-            char songKey[TextBufferSize];
-            CaptureSongKey(key, songKey);   // a song's captures are one URL
-            sharedTexts.Note(link.textDigest, songKey);
+        if (byText && captured) {
+            CaptureSongKey(key, captureSongKey);   // a song's captures are one URL
+            sharedTexts.Note(link.textDigest, captureSongKey);
+        } else if (byText) {
+            sharedTexts.Note(link.textDigest, key);
         }
         PageItem* item = nullptr;
         if (!song) {
