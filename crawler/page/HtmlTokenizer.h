@@ -28,7 +28,7 @@ struct HtmlName {
     const char* bytes;
     int length;
 
-    bool Is(const char* lowerCaseName) const
+    bool Is(std::string_view lowerCaseName) const
     {
         return EqualsIgnoringAsciiCase(std::string_view(bytes, static_cast<std::size_t>(length)),
                                        lowerCaseName);
@@ -50,7 +50,7 @@ struct HtmlToken {
     PageSpan text;        // text
 
     // The first attribute of that name, or null.
-    const HtmlAttribute* Find(const char* lowerCaseName) const
+    const HtmlAttribute* Find(std::string_view lowerCaseName) const
     {
         for (int i = 0; i < attributeCount; ++i)
             if (attributes[i].name.Is(lowerCaseName))

@@ -10,13 +10,13 @@
 namespace {
 
 struct LinkTag {
-    const char* name;
+    std::string_view name;
     LinkKind kind;
-    const char* attribute;
+    std::string_view attribute;
 };
 
 // The elements besides a whose attribute is a link.
-const LinkTag linkTags[] = {
+constexpr LinkTag linkTags[] = {
     {"area", LinkKind::Area, "href"},       {"frame", LinkKind::Frame, "src"},
     {"iframe", LinkKind::Iframe, "src"},    {"bgsound", LinkKind::Bgsound, "src"},
     {"embed", LinkKind::Embed, "src"},      {"audio", LinkKind::Audio, "src"},
@@ -25,14 +25,14 @@ const LinkTag linkTags[] = {
 };
 
 // The elements a page's head may hold: any other start tag begins its body.
-const char* const headElements[] = {
+constexpr std::string_view headElements[] = {
     "html", "head", "title", "base", "basefont", "bgsound", "link", "meta", "noscript",
     "noframes", "style", "script", "template",
 };
 
 bool BelongsInHead(const HtmlName& name)
 {
-    for (const char* element : headElements)
+    for (const std::string_view element : headElements)
         if (name.Is(element))
             return true;
     return false;
@@ -48,7 +48,7 @@ constexpr int HttpEquivSize = 16;
 constexpr int RefreshContentSize = 2 * LinkValueSize;
 
 // The names of an object's params whose value is its sound.
-const char* const soundParamNames[] = {"src", "filename", "url", "movie"};
+constexpr std::string_view soundParamNames[] = {"src", "filename", "url", "movie"};
 
 const LinkTag* LinkTagNamed(const HtmlName& name)
 {
@@ -236,7 +236,7 @@ bool PageLinkReader::IsParamLink(const HtmlToken& tag, const HtmlAttribute** val
         return false;
     const std::string_view nameText(page_ + name->value.start,
                                     static_cast<std::size_t>(name->value.length));
-    for (const char* soundName : soundParamNames)
+    for (const std::string_view soundName : soundParamNames)
         if (EqualsIgnoringAsciiCase(nameText, soundName)) {
             *value = tag.Find("value");
             return *value != nullptr;
@@ -261,9 +261,10 @@ void PageLinkReader::QueueScripts(const HtmlToken& tag, const HtmlAttribute* hre
     scriptTextDigest_ = title.Digest();
 }
 
+// Most tokens leave no script to read.
 bool PageLinkReader::GiveScriptLink(PageLink* link)
 {
-    if (!scripts_.Next(link->value, LinkValueSize))
+    if (scripts_.IsEmpty() || !scripts_.Next(link->value, LinkValueSize))
         return false;
     link->kind = LinkKind::Script;
     std::memcpy(link->title, scriptTitle_, std::strlen(scriptTitle_) + 1);
