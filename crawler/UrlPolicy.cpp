@@ -136,20 +136,35 @@ int ScoreUrl(const char* url)
     return ScoreWithMarkers(url, UrlMarkers.FoundIn(url));
 }
 
-// One pass counts each group's entries, one places them in the scratch array, keeping their
-// order within the group, and the array then replaces the list's slots.
+// The list is in order but for the entries added since it last was sorted, most often at
+// its end: the run in order from the head stays, the rest is sorted into the scratch array
+// by counting, keeping their order within a group, and merged in from the back, an entry of
+// the run before a sorted one of its group. The head of the run that no sorted entry passes
+// is never moved.
 void SortStock()
 {
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int count = StockCount.load(std::memory_order_relaxed);
+    int ordered = count > 0 ? 1 : 0;
+    while (ordered < count && ScoreGroup(StockList[ordered - 1].score) <= ScoreGroup(StockList[ordered].score))
+        ++ordered;
+    if (ordered == count)
+        return;
     int next[ScoreGroups + 1] = {};
-    for (int i = 0; i < count; ++i)
+    for (int i = ordered; i < count; ++i)
         ++next[ScoreGroup(StockList[i].score) + 1];
     for (int group = 1; group <= ScoreGroups; ++group)
         next[group] += next[group - 1];
-    for (int i = 0; i < count; ++i)
+    for (int i = ordered; i < count; ++i)
         sortScratch[next[ScoreGroup(StockList[i].score)]++] = StockList[i];
-    std::copy(sortScratch, sortScratch + count, StockList);
+    int kept = ordered;
+    int sorted = count - ordered;
+    for (int at = count; sorted > 0;) {
+        if (kept > 0 && ScoreGroup(StockList[kept - 1].score) > ScoreGroup(sortScratch[sorted - 1].score))
+            StockList[--at] = StockList[--kept];
+        else
+            StockList[--at] = sortScratch[--sorted];
+    }
 }
 
 int AddTypedUrl(const char* text, int checkAdmission)

@@ -278,6 +278,9 @@ TEST_F(UrlPolicyTest, SortStockGroupsByScoreAndKeepsOrderWithinAGroup)
         {{2, 5, 0, 4, 3, 2}, {5, 4, 3, 2, 2, 0}, {1, 3, 4, 0, 5, 2}},
         {{4, 5}, {4, 5}, {0, 1}},
         {{0, 1, 0, 1}, {1, 1, 0, 0}, {1, 3, 0, 2}},
+        // A list in order with entries added after it: each goes after its group's.
+        {{5, 4, 3, 2, 2, 0, 4, 2, 0, 3}, {5, 4, 4, 3, 3, 2, 2, 2, 0, 0}, {0, 1, 6, 2, 9, 3, 4, 7, 5, 8}},
+        {{5, 3, 1}, {5, 3, 1}, {0, 1, 2}},
         {{}, {}, {}},
     };
     for (const auto& c : cases) {
