@@ -224,21 +224,24 @@ void RestoreVisitedHash(uint64_t hash)
 }
 
 // The window's thread may itself be waiting for the list lock (Add URL) while it serves
-// these calls, so the lines are copied out first and the lock is released before them.
+// these calls, so the lines are copied out first and the lock is released before them. A
+// window that shows no stock list (the console's) is given its count alone.
 void RefreshLists()
 {
+    Window& window = ActiveWindow();
+    const bool linesShown = window.ShowsLines(IDC_STOCK_LIST);
     std::vector<std::string> lines;
     int count = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
         count = StockCount.load(std::memory_order_acquire);
-        const int shown = count < ShownStockLines ? count : ShownStockLines;
+        const int shown = !linesShown ? 0 : count < ShownStockLines ? count : ShownStockLines;
         lines.reserve(static_cast<size_t>(shown));
         for (int i = 0; i < shown; ++i)
             lines.emplace_back(StockList[i].url);
     }
-    Window& window = ActiveWindow();
-    window.ReplaceList(IDC_STOCK_LIST, std::move(lines));
+    if (linesShown)
+        window.ReplaceList(IDC_STOCK_LIST, std::move(lines));
     window.SetText(IDC_STOCK_COUNT, std::to_string(count));
 }
 

@@ -18,6 +18,7 @@ public:
     void SetChecked(int, bool) override {}
     void ShowMessage(const std::string&) override {}
     void Beep(int, int) override {}
+    bool ShowsLines(int) override { return false; }
 };
 
 NoWindow noWindow;
@@ -30,6 +31,11 @@ void Window::ReplaceList(int control, std::vector<std::string> lines)
     ResetList(control);
     for (const std::string& line : lines)
         AddListLine(control, line);
+}
+
+bool Window::ShowsLines(int)
+{
+    return true;
 }
 
 void Window::ShowMessageWithoutWaiting(const std::string& text)

@@ -45,6 +45,9 @@ public:
     // Replaces every line of a list box as one change; by default an empty and an append
     // per line.
     virtual void ReplaceList(int control, std::vector<std::string> lines);
+    // Whether a list box's lines are shown at all, so that a caller need not make lines no
+    // one sees; true by default.
+    virtual bool ShowsLines(int control);
     virtual int SelectedIndex(int control) = 0;                          // -1 when nothing is selected
     // The lines of a list box hidden from view (by a filter), in increasing order; none by
     // default.

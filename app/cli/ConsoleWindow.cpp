@@ -41,6 +41,11 @@ void ConsoleWindow::AddListLine(int control, const std::string& text)
         PrintLine("found: " + text);
 }
 
+bool ConsoleWindow::ShowsLines(int control)
+{
+    return control == IDC_FOUND_LIST;
+}
+
 int ConsoleWindow::SelectedIndex(int control)
 {
     std::lock_guard<std::mutex> guard(lock_);

@@ -17,6 +17,8 @@ public:
     std::string GetText(int control) override;
     void ResetList(int control) override;
     void AddListLine(int control, const std::string& text) override;
+    // The found list only, a line for each song.
+    bool ShowsLines(int control) override;
     int SelectedIndex(int control) override;
     bool IsChecked(int control) override;
     void SetChecked(int control, bool checked) override;

@@ -17,6 +17,7 @@ public:
     std::string GetText(int control) override { return console_.GetText(control); }
     void ResetList(int control) override { console_.ResetList(control); }
     void AddListLine(int control, const std::string& text) override { console_.AddListLine(control, text); }
+    bool ShowsLines(int control) override { return console_.ShowsLines(control); }
     int SelectedIndex(int control) override { return console_.SelectedIndex(control); }
     bool IsChecked(int control) override { return console_.IsChecked(control); }
     void SetChecked(int control, bool checked) override { console_.SetChecked(control, checked); }
