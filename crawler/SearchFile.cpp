@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "collect/DisplayTitle.h"
@@ -42,10 +44,23 @@ std::string DigestHex(const char* bytes, std::size_t length)
     return hex;
 }
 
-void AppendRecord(std::string* bytes, const char* start, const std::string& url)
+// start, then "LENGTH URL" and its line's end.
+void AppendRecord(std::string* bytes, std::string_view start, const std::string& url)
 {
-    *bytes += start;
-    *bytes += std::to_string(url.size()) + " " + url + "\n";
+    char length[24];
+    char* end = std::to_chars(length, length + sizeof length, url.size()).ptr;
+    *end++ = ' ';
+    bytes->append(start).append(length, end).append(url).push_back('\n');
+}
+
+// "h HASH\n", the hash in 16 lower-case hex digits.
+void AppendHashRecord(std::string* bytes, uint64_t hash)
+{
+    static const char hex[] = "0123456789abcdef";
+    char record[] = "h 0123456789abcdef\n";
+    for (int i = 0; i < HashHexLength; ++i)
+        record[2 + i] = hex[(hash >> (4 * (HashHexLength - 1 - i))) & 0xF];
+    bytes->append(record, sizeof record - 1);
 }
 
 // Reads the bytes of a file front to back; every step fails rather than read past them.
@@ -170,6 +185,8 @@ SearchSnapshot CurrentSearch()
     std::lock_guard<std::recursive_mutex> guard(CrawlListLock());
     const int stockCount = StockCount.load(std::memory_order_relaxed);
     const int visitedCount = VisitedCount.load(std::memory_order_relaxed);
+    snapshot.stock.reserve(static_cast<std::size_t>(stockCount));
+    snapshot.visited.reserve(static_cast<std::size_t>(visitedCount));
     for (int i = 0; i < stockCount; ++i)
         snapshot.stock.push_back({StockList[i].url, StockList[i].score,
                                   StockList[i].title ? StockList[i].title : ""});
@@ -203,17 +220,18 @@ std::string SearchFileBytes(const SearchSnapshot& snapshot)
 {
     std::string records;
     for (const SearchSnapshot::Stock& entry : snapshot.stock) {
-        AppendRecord(&records, ("s " + std::to_string(entry.score) + " ").c_str(), entry.url);
+        char start[8] = "s ";
+        char* end = std::to_chars(start + 2, start + sizeof start, static_cast<int>(entry.score)).ptr;
+        *end++ = ' ';
+        AppendRecord(&records, std::string_view(start, static_cast<std::size_t>(end - start)), entry.url);
         if (!entry.title.empty())
             AppendRecord(&records, "t 0 ", entry.title);
     }
     for (const std::string& url : snapshot.visited)
         AppendRecord(&records, "v ", url);
-    char hashRecord[sizeof "h 0123456789abcdef\n"];
-    for (const uint64_t hash : snapshot.visitedHashes) {
-        std::snprintf(hashRecord, sizeof hashRecord, "h %016llx\n", static_cast<unsigned long long>(hash));
-        records += hashRecord;
-    }
+    records.reserve(records.size() + snapshot.visitedHashes.size() * (sizeof "h 0123456789abcdef\n" - 1));
+    for (const uint64_t hash : snapshot.visitedHashes)
+        AppendHashRecord(&records, hash);
     return headerStart + std::to_string(records.size()) + " " +
            DigestHex(records.data(), records.size()) + "\n" + records;
 }
