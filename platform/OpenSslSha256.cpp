@@ -4,6 +4,18 @@
 
 #include <openssl/evp.h>
 
+namespace {
+
+// The algorithm looked up once a process: a digest started with EVP_sha256() would have the
+// library look it up again each time.
+const EVP_MD* Sha256Algorithm()
+{
+    static const EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return algorithm;
+}
+
+}  // namespace
+
 struct Sha256::Context {
     EVP_MD_CTX* digest = EVP_MD_CTX_new();
     bool failed = false;
@@ -11,7 +23,10 @@ struct Sha256::Context {
     Context() { Start(); }
     ~Context() { EVP_MD_CTX_free(digest); }
 
-    void Start() { failed = !digest || EVP_DigestInit_ex(digest, EVP_sha256(), nullptr) != 1; }
+    void Start()
+    {
+        failed = !digest || !Sha256Algorithm() || EVP_DigestInit_ex(digest, Sha256Algorithm(), nullptr) != 1;
+    }
 };
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {}
