@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -121,7 +123,7 @@ bool TakeAsciiHost(CURLU* parsed)
 
 // Spaces and bytes above 0x7E are percent-encoded, a host in another script converted.
 // False for a URL without a scheme, or with a host that does not convert.
-bool EncodeUrl(const char* url, std::string* encoded, std::string* origin)
+bool ParseAndEncodeUrl(const char* url, std::string* encoded, std::string* origin)
 {
     CURLU* parsed = curl_url();
     char* text = nullptr;
@@ -135,6 +137,33 @@ bool EncodeUrl(const char* url, std::string* encoded, std::string* origin)
     curl_free(text);
     curl_url_cleanup(parsed);
     return ok;
+}
+
+// ParseAndEncodeUrl of the URLs met lately, each parsed once: the stock heads are asked
+// about at every GET's end (RoomForGet), and a GET's URL once more as it starts, while
+// libcurl takes tens of microseconds to parse one.
+bool EncodeUrl(const char* url, std::string* encoded, std::string* origin)
+{
+    struct Encoding {
+        std::string url;
+        bool encoded = false;
+        std::string text;
+        std::string origin;
+    };
+    constexpr std::size_t KeptEncodings = 64;
+    thread_local std::array<Encoding, KeptEncodings> kept;
+    Encoding& encoding = kept[std::hash<std::string_view>()(url) % KeptEncodings];
+    if (encoding.url != url) {
+        encoding.url = url;
+        encoding.text.clear();
+        encoding.origin.clear();
+        encoding.encoded = ParseAndEncodeUrl(url, &encoding.text, &encoding.origin);
+    }
+    if (encoding.encoded) {
+        *encoded = encoding.text;
+        *origin = encoding.origin;
+    }
+    return encoding.encoded;
 }
 
 // The transfers' counts: those not ended yet, in all and by origin.
