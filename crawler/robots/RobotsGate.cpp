@@ -12,15 +12,27 @@ namespace {
 
 void AppendLowerCase(std::string_view text, std::string& out)
 {
-    for (const char c : text)
-        out += LowerCaseAscii(c);
+    const std::size_t start = out.size();
+    out.append(text);
+    for (std::size_t i = start; i < out.size(); ++i)
+        out[i] = LowerCaseAscii(out[i]);
+}
+
+// The length of text's run of bytes up to its end or one of ends (a few bytes).
+std::size_t RunBefore(const char* text, std::string_view ends)
+{
+    std::size_t length = 0;
+    while (text[length] != '\0' && ends.find(text[length]) == std::string_view::npos)
+        ++length;
+    return length;
 }
 
 // Sets key to url's origin, "scheme://host:port" in lower case without user information,
-// and *rest to what follows it; false when url is not http or https with a host.
+// and *rest to what follows it; false when url is not http or https with a host. Asked of
+// the stock heads at every GET's end, so it never looks past the origin.
 bool SplitAtOrigin(const char* url, std::string& key, const char** rest)
 {
-    const size_t schemeLength = std::strcspn(url, ":/?#");
+    const size_t schemeLength = RunBefore(url, ":/?#");
     if (std::strncmp(url + schemeLength, "://", 3) != 0)
         return false;
     key.clear();
@@ -29,7 +41,7 @@ bool SplitAtOrigin(const char* url, std::string& key, const char** rest)
         return false;
 
     const char* authority = url + schemeLength + 3;
-    const size_t authorityLength = std::strcspn(authority, "/?#");
+    const size_t authorityLength = RunBefore(authority, "/?#");
     std::string_view host(authority, authorityLength);
     const size_t userInformationEnd = host.rfind('@');
     if (userInformationEnd != std::string_view::npos)
