@@ -301,21 +301,23 @@ void PageLinkReader::TakeImageAlt(const HtmlToken& image)
     imageAlt_.Append(page_, alt->value);
 }
 
-// The anchor's scripts are given after it, with its title.
+// The anchor's scripts are given after it, with its title; the queue is empty before them.
 bool PageLinkReader::CloseAnchor(PageLink* link)
 {
     anchorOpen_ = false;
     const TitleText& title = anchorText_.IsEmpty() ? imageAlt_ : anchorText_;
-    title.CopyTo(charset_, scriptTitle_);
-    scriptTextDigest_ = title.Digest();
     for (int i = 0; i < anchorHandlerCount_; ++i)
         scripts_.Add(ScriptLinkQueue::Source::HandlerValue, anchorHandlers_[i]);
     scripts_.Add(ScriptLinkQueue::Source::JavaScriptHref, anchorHref_);
+    if (!scripts_.IsEmpty()) {
+        title.CopyTo(charset_, scriptTitle_);
+        scriptTextDigest_ = title.Digest();
+    }
     if (!CleanLinkValue(page_, anchorHref_, link->value, LinkValueSize))
         return false;
     link->kind = LinkKind::Anchor;
-    std::memcpy(link->title, scriptTitle_, std::strlen(scriptTitle_) + 1);
-    link->textDigest = scriptTextDigest_;
+    title.CopyTo(charset_, link->title);
+    link->textDigest = title.Digest();
     return true;
 }
 

@@ -57,7 +57,7 @@ ResolvedLinkReader::ResolvedLinkReader(const char* pageUrl, const char* page, in
 // A base href is resolved against the page's URL; one that is not http or https is ignored.
 bool ResolvedLinkReader::Next(ResolvedLink* link)
 {
-    PageLink found;
+    PageLink& found = found_;
     while (reader_.Next(&found)) {
         ReadBackslashesAsSlashes(found.value, charset_);
         DecodeHost(found.value, charset_, static_cast<int>(std::strlen(found.value)));
@@ -70,9 +70,9 @@ bool ResolvedLinkReader::Next(ResolvedLink* link)
             const std::size_t length = std::strlen(link->url);
             std::memcpy(base_, link->url, length + 1);
             baseParts_ = SplitUrl(base_, static_cast<int>(length));
-            link->title[0] = '\0';
+            link->title = "";
         } else {
-            std::memcpy(link->title, found.title, std::strlen(found.title) + 1);
+            link->title = found.title;
             link->textDigest = found.textDigest;
         }
         return true;

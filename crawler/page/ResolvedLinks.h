@@ -9,7 +9,8 @@
 struct ResolvedLink {
     LinkKind kind;                // Base: the base for the links after it is now url
     char url[TextBufferSize];     // resolved, in its normal form
-    char title[TextBufferSize];   // its text (PageLink); empty when the page gives none
+    const char* title;            // its text (PageLink), "" when the page gives none; kept
+                                  // by the reader until its next link
     std::uint64_t textDigest;     // PageLink's, when title is not empty
 };
 
@@ -27,6 +28,7 @@ private:
     const UrlParts page_;   // pageUrl's parts
     const PageCharset charset_;
     PageLinkReader reader_;
+    PageLink found_;   // the link given last, before its resolution
     char base_[TextBufferSize];
     UrlParts baseParts_;
 };
