@@ -26,7 +26,11 @@ private:
 
     static int Next(int bucket) { return (bucket + 1) & (Buckets - 1); }
 
+    // A member's block and its hash side by side, so that a probe reads one place.
+    struct Member {
+        const char* block;
+        uint32_t hash;
+    };
     // Linear probing; a removal shifts later members back, so no tombstones are needed.
-    const char* members_[Buckets] = {};
-    uint32_t hashes_[Buckets] = {};
+    Member members_[Buckets] = {};
 };
