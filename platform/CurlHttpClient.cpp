@@ -222,7 +222,7 @@ private:
     // claiming it again (from the ended handler) is told so by *again.
     bool Claim(const std::function<bool()>& done, bool* again);
     void Release();
-    void Step(const std::function<bool()>& done, Clock::time_point wake);
+    void Step(const std::function<bool()>& done, Clock::time_point wake, bool fillRoom);
     void ApplyConnectionLimit();
     void EmptyCookieJarIfWanted();
     void AddSubmitted();
@@ -352,11 +352,15 @@ void TransferEngine::Submit(std::unique_ptr<CurlTransfer> transfer)
 
 void TransferEngine::RunUntil(const std::function<bool()>& done, Clock::time_point wake)
 {
+    // The first round asks the fillers too: what the caller did before it began to wait
+    // (links offered, songs queued) may leave room unused while it waits.
+    bool first = true;
     while (!done() && Clock::now() < wake) {
         bool again = false;
         if (!Claim(done, &again))
             return;
-        Step(done, wake);
+        Step(done, wake, first);
+        first = false;
         if (!again)
             Release();
     }
@@ -384,9 +388,10 @@ void TransferEngine::EndStoppedNow()
 }
 
 // One round: what other threads submitted, what a stop ended, what libcurl has to do, what
-// ended, and what that leaves room for; then a sleep until the sockets, the nearest time
-// limit or a wakeup call for more, unless done() or a GET just started.
-void TransferEngine::Step(const std::function<bool()>& done, Clock::time_point wake)
+// ended, and what that leaves room for (the fillers asked then, or when fillRoom says so);
+// then a sleep until the sockets, the nearest time limit or a wakeup call for more, unless
+// done() or a GET just started.
+void TransferEngine::Step(const std::function<bool()>& done, Clock::time_point wake, bool fillRoom)
 {
     ApplyConnectionLimit();
     AddSubmitted();
@@ -396,7 +401,7 @@ void TransferEngine::Step(const std::function<bool()>& done, Clock::time_point w
     startedSincePerform_ = false;
     EndFinished();
     EndOutOfTime();
-    if (endedInStep_) {
+    if (endedInStep_ || fillRoom) {
         endedInStep_ = false;
         StartWaiting();
         GetsEndedHandler handler = nullptr;

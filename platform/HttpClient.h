@@ -115,8 +115,8 @@ int GetsInFlight();
 int GetsInFlightTo(const char* url);
 
 // Called on the thread running the GETs, outside every receiver's call, each time GETs have
-// ended and those waiting for room have been started: it may start GETs (StartGet) and end
-// them (DropGet), never wait for one. Null for none.
+// ended and those waiting for room have been started, and when a caller begins to wait for a
+// GET: it may start GETs (StartGet) and end them (DropGet), never wait for one. Null for none.
 using GetsEndedHandler = void (*)();
 void OnGetsEnded(GetsEndedHandler handler);
 

@@ -242,6 +242,26 @@ TEST(FetchAheadTest, EveryGetsEndFetchesTheNextHeadsAhead)
     EXPECT_EQ(cli.Finish(), 0);
 }
 
+// While the search waits for a song, the pages its page offered before it are fetched
+// ahead, though no GET ends meanwhile: the next page's origin has its robots.txt fetched,
+// then the page, before the song has come.
+TEST(FetchAheadTest, APageOfferedBeforeASongIsFetchedWhileTheSongIsAwaited)
+{
+    FixtureServer songs(nullptr, true);
+    FixtureServer pages(nullptr, true);
+    const std::string held = FixtureSongBytes(0x41);
+    songs.AddHeldPage("/held.mid", held.substr(0, 14), held.substr(14));   // the header chunk, then its track
+    songs.AddPage("/", Link(pages.Url("/next.html"), "Next") + Link("held.mid", "Held"));
+    pages.AddPage("/next.html", "next");
+    TempDirectory directory;
+    CliProcess cli({"search", "--connections", "8", songs.Url("/")});
+
+    EXPECT_TRUE(pages.WaitForRequest("/next.html", std::chrono::seconds(5)));
+    songs.ReleaseHeld();
+    EXPECT_EQ(cli.Finish(), 0);
+    EXPECT_EQ(pages.RequestCount("/next.html"), 1);
+}
+
 // An idle connection to every origin stays open for the next GET there, however many
 // origins a search goes round.
 TEST(FetchAheadTest, EachOriginKeepsItsConnections)
