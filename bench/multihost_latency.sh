@@ -11,11 +11,11 @@
 # tunehound-cli --connections 1, with wget -r -H -D (sequential) and with
 # wget2 -r --max-threads=8 (parallel); every crawl unlimited in depth and in pages.
 # Prints each wall time, the ratios, whether the two tunehound runs gave the same console
-# output, files and catalogue, the share of pages the default run took from responses
-# fetched ahead, the requests and new connections of each crawl (from nginx's log), and the
-# transfers each had in flight on average while pages remained: each request's time at
-# nginx widened by the proxies' 25 ms each way, summed over the span from the first
-# request's start to the last page's end. Where they idle: the seconds of that span each
+# output, files and catalogue, whether tunehound and wget2 reached the same pages, the
+# share of pages the default run took from responses fetched ahead, the requests and new
+# connections of each crawl (from nginx's log), and the transfers each had in flight on
+# average while pages remained: each request's time at nginx widened by the proxies' 25 ms
+# each way, summed over the span from the first request's start to the last page's end. Where they idle: the seconds of that span each
 # crawl had at most 4 transfers in flight, and for the default run the songs awaited at
 # their turn, the seconds the search waited for them and the transfers in flight meanwhile.
 # Usage: bench/multihost_latency.sh [path/to/tunehound-cli]   (default: build/tunehound-cli)
@@ -228,6 +228,10 @@ for label, seconds, name in (("tunehound (8 connections)", eight, "eight"), ("tu
           f"{in_flight(name):.2f} in flight on average, at most 4 for {seconds_at_most(name, 4):.2f} s")
 print(f"  ratio to --connections 1: {eight / one:.3f}; to wget: {eight / wget:.3f}; to wget2: {eight / wget2:.3f}")
 print(f"  same console output, files and catalogue as --connections 1: {same}")
+def pages_reached(name):
+    return {(e[1], e[2]) for e in log(name) if e[2].endswith(".html")}
+print(f"  pages reached: {len(pages_reached('eight'))} by tunehound, {len(pages_reached('wget2'))} by wget2, "
+      f"the same: {'yes' if pages_reached('eight') == pages_reached('wget2') else 'no'}")
 print(f"  pages taken from responses fetched ahead: {ahead} of {taken} ({100 * ahead / max(taken, 1):.1f}%)")
 songs, waited, busy = song_waits()
 print(f"  songs awaited at their turn: {songs}, {waited:.2f} s in all, {busy:.2f} transfers in flight meanwhile")
