@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -107,12 +108,13 @@ const RobotsGate::Origin* RobotsGate::OriginOf(const char* url, const char** res
 bool RobotsGate::FetchRules(const std::string& key, Origin* origin)
 {
     const std::string url = key + "/robots.txt";
-    std::vector<unsigned char> body(RobotsTxtParseLimit);
+    // Left unfilled: only the bytes the fetch gives are read, most files a few of its pages.
+    const std::unique_ptr<unsigned char[]> body(new unsigned char[RobotsTxtParseLimit]);
     unsigned int length = 0;
-    switch (fetch_(url.c_str(), body.data(), static_cast<unsigned int>(body.size()), &length)) {
+    switch (fetch_(url.c_str(), body.get(), RobotsTxtParseLimit, &length)) {
     case RobotsBody:
         origin->verdict = FollowRules;
-        origin->rules = RobotsRules::Parse(body.data(), std::min<size_t>(length, body.size()));
+        origin->rules = RobotsRules::Parse(body.get(), std::min<size_t>(length, RobotsTxtParseLimit));
         return true;
     case RobotsClientError:
     case RobotsNotFetched:
