@@ -71,6 +71,11 @@ int CountOccurrences(const char* pattern, const char* text)
     if (*pattern == '\0')
         return 0;
     int count = 0;
+    if (pattern[1] == '\0') {   // one byte: a "/" of a URL
+        for (const char* at = std::strchr(text, *pattern); at; at = std::strchr(at + 1, *pattern))
+            ++count;
+        return count;
+    }
     for (const char* at = std::strstr(text, pattern); at; at = std::strstr(at + 1, pattern))
         ++count;
     return count;

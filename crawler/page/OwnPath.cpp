@@ -9,10 +9,26 @@
 
 namespace {
 
+// The bytes a path may hold: letters, digits, "-._~!$&'()*+,;=:@/%" and 0x80 and above.
+struct PathBytes {
+    bool of[256];
+};
+
+constexpr PathBytes MakePathBytes()
+{
+    PathBytes bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes.of[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
+    for (const char c : std::string_view("-._~!$&'()*+,;=:@/%"))
+        bytes.of[static_cast<unsigned char>(c)] = true;
+    return bytes;
+}
+
+constexpr PathBytes pathBytes = MakePathBytes();
+
 bool IsPathByte(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80 ||
-           std::strchr("-._~!$&'()*+,;=:@/%", c) != nullptr;
+    return pathBytes.of[c];
 }
 
 std::string PercentDecoded(std::string_view path)
