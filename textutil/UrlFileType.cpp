@@ -25,29 +25,13 @@ bool HasValueOfType(UrlPart query, FileTypeSuffixes type)
     }
 }
 
-// The bytes a suffix may be followed by: the text's end, "?", "#" and "&".
-struct SuffixEnds {
-    bool of[256];
-};
-
-constexpr SuffixEnds MakeSuffixEnds()
-{
-    SuffixEnds ends{};
-    for (const char c : {'\0', '?', '#', '&'})
-        ends.of[static_cast<unsigned char>(c)] = true;
-    return ends;
-}
-
-constexpr SuffixEnds suffixEnds = MakeSuffixEnds();
-
-// A text in which no suffix is followed by one of its ends is told apart without splitting
-// it, in one pass over its bytes.
+// A suffix the path or a value ends in is followed by the text's end, "?", "#" or "&": a
+// text in which no such end follows a suffix is told apart without splitting it, most often
+// by one look at its end.
 bool MayNameFileType(const char* url, FileTypeSuffixes type)
 {
-    for (int at = 0;; ++at) {
-        while (!suffixEnds.of[static_cast<unsigned char>(url[at])])
-            ++at;
-        if (EndsWithFileType(url, at, type))
+    for (std::size_t at = std::strcspn(url, "?#&");; at += 1 + std::strcspn(url + at + 1, "?#&")) {
+        if (EndsWithFileType(url, static_cast<int>(at), type))
             return true;
         if (url[at] == '\0')
             return false;
