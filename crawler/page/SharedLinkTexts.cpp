@@ -2,9 +2,9 @@
 #include "crawler/page/SharedLinkTexts.h"
 
 #include <algorithm>
-#include <functional>
-#include <string_view>
 #include <tuple>
+
+#include "crawler/urls/UrlIndex.h"
 
 void SharedLinkTexts::Clear()
 {
@@ -26,7 +26,7 @@ std::size_t SharedLinkTexts::SeenBit(std::uint64_t textDigest)
 
 void SharedLinkTexts::Note(std::uint64_t textDigest, const char* key)
 {
-    noted_.push_back({textDigest, std::hash<std::string_view>()(key)});
+    noted_.push_back({textDigest, UrlIndex::Hash64(key)});
     const std::size_t bit = SeenBit(textDigest);
     if (seen_.test(bit)) {
         again_.set(bit);
