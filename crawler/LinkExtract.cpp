@@ -62,12 +62,14 @@ struct PageItem {
     enum Kind { Base, Page, Song, Archive, AnswerEnd };
     Kind kind;
     std::string url;         // for AnswerEnd, the base directory to go back to
-    std::string key;
+    std::string key;         // empty when the URL is its own key, as most are
     std::string title;
     std::uint64_t textDigest = 0;   // of the link's text, when the text titles it
     bool excluded = false;   // a song robots.txt excludes, shown at its turn
     bool queued = false;     // a song downloading
     std::size_t answer = 0;  // for AnswerEnd, its page in readAnswers
+
+    const char* Key() const { return key.empty() ? url.c_str() : key.c_str(); }
 };
 
 // The items of the page being taken, the first pageItemCount of pageItems. The items are
@@ -93,7 +95,7 @@ PageItem& AddPageItem(PageItem::Kind kind, const char* url, const char* key = ""
     PageItem& item = pageItems[pageItemCount++];
     item.kind = kind;
     item.url.assign(url);
-    item.key.assign(key);
+    item.key.assign(std::strcmp(key, url) == 0 ? "" : key);
     item.title.assign(title);
     item.textDigest = 0;
     item.excluded = false;
@@ -206,7 +208,7 @@ void QueueSongs(PageSongs& songs, std::size_t from, std::size_t to, bool next)
         if (item.kind != PageItem::Song)
             continue;
         item.excluded = !RobotsPermit(item.url.c_str());
-        const SongLink song{item.url.c_str(), item.key.c_str(), item.title.c_str()};
+        const SongLink song{item.url.c_str(), item.Key(), item.title.c_str()};
         item.queued = !item.excluded && (next ? songs.AddNext(song) : songs.Add(song));
     }
 }
@@ -226,7 +228,7 @@ void ReadAnswerAsPage(PageSongs& songs, std::size_t turn, const PageAnswer& answ
         return;
     AppendVisited(key);
     const std::string title = pageItems[turn].title;
-    readAnswers.push_back({pageItems[turn].key, false});
+    readAnswers.push_back({pageItems[turn].Key(), false});
     TakePageAnswer(answer);
     const std::size_t end = pageItemCount;
     if (PageBodyIsNew()) {
@@ -261,14 +263,14 @@ void UndoUnfinishedAnswers()
 SongsRead TakeArchive(const PageItem& item)
 {
     if (!RobotsAllow(item.url.c_str())) {
-        ForgetMidiLink(item.key.c_str());
+        ForgetMidiLink(item.Key());
         return {};
     }
     const SongSlot slot;
-    const SongsRead read = DownloadArchive(item.url.c_str(), item.key.c_str(), item.title.c_str(), CheckSearchHop,
+    const SongsRead read = DownloadArchive(item.url.c_str(), item.Key(), item.title.c_str(), CheckSearchHop,
                                            slot.Number(), SearchStopped);
     if (!read.Whole())
-        ForgetMidiLink(item.key.c_str());
+        ForgetMidiLink(item.Key());
     return read;
 }
 
@@ -280,7 +282,7 @@ SongsRead TakeSong(PageSongs& songs, std::size_t turn)
     const HttpOutcome outcome = songs.AwaitNext(CheckSearchHop);
     const PageItem& item = pageItems[turn];
     if (SearchStopped()) {
-        ForgetMidiLink(item.key.c_str());
+        ForgetMidiLink(item.Key());
         return {0, true};
     }
     int number = 0;
@@ -289,7 +291,7 @@ SongsRead TakeSong(PageSongs& songs, std::size_t turn)
     if (kept.result == SongSave::Saved)
         ShowNewSong(item.title.c_str());
     if (kept.result == SongSave::StorageFailed) {
-        ForgetMidiLink(item.key.c_str());
+        ForgetMidiLink(item.Key());
         return {kept.error, false};
     }
     if (answer && !SearchStopped())
@@ -314,12 +316,12 @@ SongsRead TakeTurns()
         if (item.kind == PageItem::Base) {
             ComputeBaseDirectory(item.url.c_str());
         } else if (item.kind == PageItem::Page) {
-            AddStockByKey(item.url.c_str(), item.key.c_str(), item.title.c_str());
+            AddStockByKey(item.url.c_str(), item.Key(), item.title.c_str());
         } else if (item.kind == PageItem::AnswerEnd) {
             std::snprintf(BaseDirectory, sizeof BaseDirectory, "%s", item.url.c_str());
             readAnswers[item.answer].whole = !SearchStopped();
         } else if (SearchStopped()) {
-            ForgetMidiLink(item.key.c_str());
+            ForgetMidiLink(item.Key());
             itemRead.stopped = true;
         } else if (item.kind == PageItem::Archive) {
             itemRead = TakeArchive(item);
@@ -333,7 +335,7 @@ SongsRead TakeTurns()
     }
     for (; turn < pageItemCount; ++turn)
         if (pageItems[turn].kind == PageItem::Song || pageItems[turn].kind == PageItem::Archive)
-            ForgetMidiLink(pageItems[turn].key.c_str());
+            ForgetMidiLink(pageItems[turn].Key());
     if (!read.Whole())
         UndoUnfinishedAnswers();
     return read;
